@@ -1,0 +1,63 @@
+#pragma once
+// What the embedded server offers the data layer.
+//
+// A server folder ("SERVER NAME" for the embedded driver) holds one SQLite
+// file per schema plus SERVER.db, the server's own catalogue (users with
+// salted password hashes, company grants, the role and its password hash,
+// server settings such as the clock offset). The data layer opens SERVER.db
+// as the main database, attaches each schema file under its schema name,
+// attaches an in-memory database as KORVA (session-private CLAUSULA_IN), and
+// then hands the raw sqlite3 handle to the functions below.
+//
+// Dates are stored as text "YYYY-MM-DD HH:MM:SS" in columns declared DATE;
+// numbers in columns declared NUMBER / NUMBER(p,s); text in VARCHAR2(n).
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace embedded {
+
+// Errors the server raises; messages read like an Oracle server's ("ORA-01017: ...").
+class __attribute__((visibility("default"))) ServerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// State of one database session, owned by the connection.
+struct ServerSession {
+    QString user;                 // the logged-on user, upper case
+    double empresa = 0;           // company set by PKG_KORVA.SET_EMPRESA
+    bool roleEnabled = false;     // SET ROLE KORVA_USER succeeded
+    bool nlsApplied = false;      // SET_NLS_PARAMETERS ran
+    double clockOffsetDays = 0;   // server clock minus machine clock, in days (server setting)
+};
+
+// Schema files of a server folder, attached under these names ("<NAME>.db").
+QStringList schemaNames();        // KORVA_PEC, KORVA_MAT, KORVA_FIS, KORVA_PCP
+inline QString catalogueFileName() { return QStringLiteral("SERVER.db"); }
+
+// Logs a user on: checks name and password against the catalogue, loads the
+// server settings into the session. Throws ServerError on a wrong user or password.
+ServerSession logOn(sqlite3* db, const QString& user, const QString& password);
+
+// SET ROLE <role> IDENTIFIED BY <password>. Throws ServerError when the role
+// does not exist, is not granted to the user, or the password is wrong.
+void setRole(sqlite3* db, ServerSession& session, const QString& role, const QString& password);
+
+// Registers the server's packages, procedures and functions on this connection.
+// SQL names are the dotted Oracle names with "." replaced by "__"
+// (KORVA.PKG_KORVA.GET_EMPRESA -> KORVA__PKG_KORVA__GET_EMPRESA). Procedures are
+// functions returning NULL. The session must outlive the connection.
+void registerServerRoutines(sqlite3* db, ServerSession* session);
+
+// Dotted, upper-case names of every routine registerServerRoutines adds,
+// with their accepted argument counts (-1: any), so the rewrite knows a package call.
+struct RoutineInfo { QString dottedName; int argCount; bool isProcedure; };
+QList<RoutineInfo> serverRoutines();
+
+inline QString sqlFunctionName(QString dotted) { return dotted.replace(QLatin1Char('.'), QStringLiteral("__")); }
+
+} // namespace embedded

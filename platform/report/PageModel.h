@@ -1,0 +1,98 @@
+#pragma once
+// The page model: what the generator yields and every painter draws.
+// Pure data in millimetres from the page's top-left corner; no painting here.
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QObject>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace report {
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 8;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const FontSpec&) const = default;
+};
+
+enum class PrimitiveKind { Text, Rect, Line, Image };
+
+struct Primitive {
+    PrimitiveKind kind = PrimitiveKind::Text;
+    QRectF rect;                    // box (mm); for lines the bounding box
+    QLineF line;                    // Line only (mm)
+    // Text
+    QString text;
+    FontSpec font;
+    QColor color = Qt::black;
+    int alignment = 0;              // Qt::Alignment flags
+    bool wordWrap = false;
+    // Rect / Line
+    QColor fill;                    // invalid: no fill
+    QColor pen = Qt::black;         // invalid: no outline
+    double penWidth = 0.26;         // mm
+    // Image (shared: the same picture on every page costs one copy)
+    std::shared_ptr<const QImage> image;
+    QString elementName;            // the layout element that produced it (tests, find)
+};
+
+struct Page {
+    QSizeF size;                    // mm (A4 landscape: 297 x 210)
+    std::vector<Primitive> items;
+};
+
+struct OutlineNode {
+    QString title;
+    int page = 0;                   // 0-based page index
+    double y = 0;                   // mm on that page
+    std::vector<OutlineNode> children;
+};
+
+// A generated report, page by page. Pages are appended while the generator
+// runs; viewers listen to pageAdded and may show page 0 before the end.
+class Document : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    int pageCount() const { return int(m_pages.size()); }
+    const Page& page(int index) const { return m_pages.at(size_t(index)); }
+    const std::vector<OutlineNode>& outline() const { return m_outline; }
+    bool isComplete() const { return m_complete; }
+    QString title() const { return m_title; }
+
+    // Generator side.
+    void setTitle(const QString& t) { m_title = t; }
+    Page& appendPage(const QSizeF& size) {
+        m_pages.push_back(Page{size, {}});
+        return m_pages.back();
+    }
+    Page& pageRef(int index) { return m_pages.at(size_t(index)); }
+    void publishPage(int index) { emit pageAdded(index); }
+    std::vector<OutlineNode>& outlineRef() { return m_outline; }
+    void setComplete() { m_complete = true; emit completed(); }
+    void fail(const QString& message) { m_error = message; emit failed(message); }
+    QString error() const { return m_error; }
+
+signals:
+    void pageAdded(int index);
+    void completed();
+    void failed(const QString& message);
+
+private:
+    std::vector<Page> m_pages;
+    std::vector<OutlineNode> m_outline;
+    QString m_title;
+    QString m_error;
+    bool m_complete = false;
+};
+
+} // namespace report
