@@ -58,6 +58,16 @@ void registerServerRoutines(sqlite3* db, ServerSession* session);
 struct RoutineInfo { QString dottedName; int argCount; bool isProcedure; };
 QList<RoutineInfo> serverRoutines();
 
+// Creates a new server folder: every schema file with all tables and views the
+// module's statements name (empty), and the catalogue with these users, their
+// company grants, and the role KORVA_USER with rolePassword granted to them.
+// Throws ServerError when the folder already holds a server.
+struct UserSpec { QString name; QString password; QList<int> companies; };
+void createServer(const QString& dir, const QList<UserSpec>& users, const QString& rolePassword);
+
+// Server settings (catalogue table), e.g. "CLOCK_OFFSET_DAYS".
+void setServerSetting(const QString& dir, const QString& key, const QString& value);
+
 inline QString sqlFunctionName(QString dotted) { return dotted.replace(QLatin1Char('.'), QStringLiteral("__")); }
 
 } // namespace embedded
