@@ -1,0 +1,358 @@
+#include "NumEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <cmath>
+
+namespace {
+
+int g_beeps = 0;
+
+QChar decimalSeparator()
+{
+    const QString sep = QLocale().decimalPoint();
+    return sep.isEmpty() ? QChar(u'.') : sep.at(0);
+}
+
+// Qt hands control keys over as key codes; the filter works on the
+// characters an edit control receives for them.
+QChar characterOf(const QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Copy))
+        return QChar(3);
+    if (e->matches(QKeySequence::Paste))
+        return QChar(22);
+    if (e->matches(QKeySequence::Cut))
+        return QChar(24);
+    switch (e->key()) {
+    case Qt::Key_Backspace: return QChar(8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Escape: return QChar(27);
+    default: break;
+    }
+    if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+        return QChar(char16_t(e->key() - Qt::Key_A + 1));
+    const QString t = e->text();
+    if (t.isEmpty() || t.at(0).unicode() < 0x20 || t.at(0).unicode() == 0x7f)
+        return {};
+    return t.at(0);
+}
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+} // namespace
+
+TNumEdit::TNumEdit(QWidget* owner)
+    : QLineEdit(owner)
+{
+    applyAlignment();
+}
+
+TNumEdit::~TNumEdit() = default;
+
+int TNumEdit::BeepCount() { return g_beeps; }
+
+double TNumEdit::ParseText(const QString& text)
+{
+    const QChar sep = decimalSeparator();
+    QString acc = QStringLiteral("0");
+    bool hasSep = false;
+    for (QChar c : text) {
+        if (isAsciiDigit(c)) {
+            acc += c;
+        } else if (c == sep && !hasSep) {
+            acc += u'.';
+            hasSep = true;
+        }
+    }
+    if (acc.endsWith(u'.'))
+        acc += u'0';
+    double value = acc.toDouble();
+    if (acc != QLatin1String("0") && text.startsWith(u'-'))
+        value = -value;
+    return value;
+}
+
+double TNumEdit::Value() const { return ParseText(text()); }
+
+QString TNumEdit::fixedText(double value) const
+{
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() | QLocale::OmitGroupSeparator);
+    const double scale = std::pow(10.0, m_decimals);
+    if (std::round(std::fabs(value) * scale) == 0)
+        value = 0; // no "-0,00"
+    return loc.toString(value, 'f', m_decimals);
+}
+
+QString TNumEdit::DisplayText() const
+{
+    if (!m_showSeparator)
+        return fixedText(Value());
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
+    double value = Value();
+    const double scale = std::pow(10.0, m_decimals);
+    if (std::round(std::fabs(value) * scale) == 0)
+        value = 0;
+    return loc.toString(value, 'f', m_decimals);
+}
+
+void TNumEdit::SetValue(double value)
+{
+    setText(fixedText(value));
+    if (hasFocus())
+        selectAll();
+    update();
+}
+
+void TNumEdit::SetDecimals(int decimals)
+{
+    m_decimals = qBound(0, decimals, 255);
+    SetValue(Value());
+}
+
+void TNumEdit::SetAlignment(TAlignment alignment)
+{
+    if (alignment != m_alignment) {
+        m_alignment = alignment;
+        applyAlignment();
+    }
+    if (hasFocus())
+        selectAll();
+}
+
+void TNumEdit::SetShowSeparator(bool show)
+{
+    if (show != m_showSeparator) {
+        m_showSeparator = show;
+        update();
+    }
+}
+
+void TNumEdit::applyAlignment()
+{
+    Qt::Alignment h = Qt::AlignRight;
+    if (m_alignment == taLeftJustify)
+        h = Qt::AlignLeft;
+    else if (m_alignment == taCenter)
+        h = Qt::AlignHCenter;
+    QLineEdit::setAlignment(h | Qt::AlignVCenter);
+}
+
+void TNumEdit::beep()
+{
+    ++g_beeps;
+    QApplication::beep();
+    emit beeped();
+}
+
+bool TNumEdit::allSelected() const
+{
+    return text().isEmpty() || selectedText().size() == text().size();
+}
+
+int TNumEdit::caretPos() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+QChar TNumEdit::filterChar(QChar key)
+{
+    if (key.isNull())
+        return key;
+    const QChar sep = decimalSeparator();
+    if (key == u',' || key == u'.')
+        key = sep;
+
+    const char16_t c = key.unicode();
+    const bool admitted = c == 3 || c == 8 || c == 22 || c == 24 || c == u',' || c == u'-'
+        || c == u'.' || isAsciiDigit(key);
+    if (!admitted) {
+        beep();
+        return {};
+    }
+    // Nothing may go in front of the minus sign.
+    if (Value() < 0 && caretPos() == 0 && !hasSelectedText() && key != u'-') {
+        beep();
+        return {};
+    }
+    if (key == sep && m_decimals == 0) {
+        beep();
+        return {};
+    }
+
+    if (key == u'-' && !allSelected()) {
+        const QString old = text();
+        const int pos = cursorPosition();
+        const double v = Value();
+        QString t = old;
+        if (v > 0)
+            t.prepend(u'-');
+        else if (v < 0)
+            t.remove(0, 1);
+        if (t != old) {
+            setText(t);
+            setCursorPosition(qMax(0, pos + int(t.size()) - int(old.size())));
+        }
+        return {};
+    }
+
+    if (key == sep) {
+        const QString t = text();
+        const int at = t.indexOf(sep);
+        if (at >= 0 && !allSelected()) {
+            setCursorPosition(at + 1);
+            return {};
+        }
+        if (!allSelected()) {
+            const int pos = caretPos();
+            if (t.size() - pos > m_decimals) {
+                setText(t.left(pos + m_decimals));
+                setCursorPosition(pos);
+            }
+        }
+    }
+
+    // Decimal-part limit: keep at most Decimals digits after the separator.
+    if (c != 8) {
+        QString t = text();
+        const int at = t.indexOf(sep);
+        const int pos = caretPos();
+        if (at >= 0 && pos > at && !hasSelectedText() && t.size() - at - 1 >= m_decimals) {
+            if (pos < t.size()) {
+                t.chop(1);
+                setText(t);
+                setCursorPosition(pos);
+            } else {
+                beep();
+                return {};
+            }
+        }
+    }
+    return key;
+}
+
+bool TNumEdit::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->matches(QKeySequence::Copy) || ke->matches(QKeySequence::Paste)
+            || ke->matches(QKeySequence::Cut)) {
+            e->accept();
+            return true;
+        }
+        // The window's shortcuts (Ctrl+Z, Ctrl+G...) come before the edit's own.
+        if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            e->ignore();
+            return false;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void TNumEdit::keyPressEvent(QKeyEvent* e)
+{
+    int key = e->key();
+    if (OnKeyDown) {
+        OnKeyDown(this, key, e->modifiers());
+        if (key == 0) {
+            e->accept();
+            return;
+        }
+    }
+    const QChar original = characterOf(e);
+    if (original.isNull()) { // navigation and editing keys that type nothing
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    QChar ch = original;
+    if (OnKeyPress)
+        OnKeyPress(this, ch);
+    ch = filterChar(ch);
+    e->accept();
+    if (ch.isNull())
+        return;
+    if (ch == original) {
+        QLineEdit::keyPressEvent(e);
+    } else if (ch.unicode() >= 0x20) {
+        QKeyEvent typed(QEvent::KeyPress, 0, e->modifiers() & ~Qt::ControlModifier, QString(ch));
+        QLineEdit::keyPressEvent(&typed);
+    }
+}
+
+void TNumEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entry = !m_active;
+    if (entry) {
+        m_active = true;
+        setText(fixedText(Value()));
+    }
+    QLineEdit::focusInEvent(e);
+    if (entry) {
+        if (OnEnter)
+            OnEnter(this);
+        selectAll();
+        m_selectOnClick = e->reason() == Qt::MouseFocusReason;
+    }
+    update();
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    update();
+    // Another window or a popup taking the focus is no exit from the field.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason
+        || !m_active)
+        return;
+    m_selectOnClick = false;
+    const double v = Value();
+    const bool inRange = (MinValue == 0 && MaxValue == 0) || (MinValue <= v && v <= MaxValue);
+    if (inRange) {
+        m_active = false;
+        if (OnExit)
+            OnExit(this);
+        return;
+    }
+    if (OnOutOfRange)
+        OnOutOfRange(this);
+    else
+        beep();
+    selectAll();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TNumEdit::mousePressEvent(QMouseEvent* e)
+{
+    const bool first = m_selectOnClick;
+    m_selectOnClick = false;
+    QLineEdit::mousePressEvent(e);
+    if (first && e->button() == Qt::LeftButton)
+        selectAll();
+}
+
+void TNumEdit::paintEvent(QPaintEvent* e)
+{
+    if (hasFocus()) {
+        QLineEdit::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+    QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+    r = r.marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+    p.setClipRect(r);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    p.drawText(r, int(alignment()), DisplayText());
+}

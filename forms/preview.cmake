@@ -1,0 +1,5 @@
+# The preview window and its numeric page field.
+add_library(r08_preview STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/NumEdit.h ${CMAKE_CURRENT_LIST_DIR}/NumEdit.cpp)
+target_include_directories(r08_preview PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(r08_preview PUBLIC Qt6::Widgets)
