@@ -53,6 +53,12 @@ void setRole(sqlite3* db, ServerSession& session, const QString& role, const QSt
 // functions returning NULL. The session must outlive the connection.
 void registerServerRoutines(sqlite3* db, ServerSession* session);
 
+// Finalizes the statements the routines keep prepared on this connection.
+// Call it before closing the connection: sqlite3_close (which Qt uses) refuses
+// to close while prepared statements remain, and the files would stay open.
+// The routines stay registered and prepare again on their next call.
+void releaseServerRoutines(sqlite3* db);
+
 // Dotted, upper-case names of every routine registerServerRoutines adds,
 // with their accepted argument counts (-1: any), so the rewrite knows a package call.
 struct RoutineInfo { QString dottedName; int argCount; bool isProcedure; };

@@ -1,0 +1,392 @@
+// The server's packages, procedures and functions, registered per connection.
+// The package functions run once per carcass side of a report (tens of thousands
+// of calls), so each keeps its statement prepared for the life of the connection.
+#include "ServerContract.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace embedded {
+
+namespace {
+
+enum StatementId {
+    StPermissao,
+    StDestinoCamara,
+    StAnomaliasPonto,
+    StAnomaliasMaiorQ,
+    StPecuarista,
+    StPropriedade,
+    StCount
+};
+
+const char* const kSql[StCount] = {
+    // PERMISSAO_EMPRESA
+    "SELECT 1 FROM main.SRV_USER_COMPANY WHERE USER_NAME = ?1 AND CODIGO_EMPRESA = ?2",
+
+    // CONCATENA_DESTINO_CAMARA: destinations the side is fit for, by priority. A side is
+    // unfit for a destination when its pH is over the limit, when the destination asks for
+    // SISBOV and the animal has none, when it went to grease rendering, or when it carries
+    // a disqualifying anomaly (NR/NE) that bars that destination.
+    "WITH S AS ("
+    "  SELECT R.ID_REGISTRO_ABATE ID, R.NUMERO_BRINCO BRINCO,"
+    "         CASE WHEN ?2 = 'B' THEN COALESCE(R.PH_B, R.PH)"
+    "              WHEN ?2 = 'A' THEN R.PH"
+    "              WHEN R.PH_B > R.PH THEN R.PH_B ELSE COALESCE(R.PH, R.PH_B) END PH,"
+    "         COALESCE(T.GRAXARIA, 0) GRAXARIA"
+    "    FROM KORVA_PEC.REGISTRO_ABATE R"
+    "    LEFT JOIN KORVA_PEC.TIPIFICACAO_GADO T"
+    "      ON T.ID_TIPIFICACAO_GADO = CASE WHEN ?2 = 'B' THEN COALESCE(R.ID_TIPIFICACAO_B, R.ID_TIPIFICACAO) ELSE R.ID_TIPIFICACAO END"
+    "   WHERE R.ID_REGISTRO_ABATE = ?1)"
+    " SELECT DA.SIGLA FROM S, KORVA_PEC.DESTINO_ABATE DA"
+    "  WHERE DA.ATIVO = 1 AND DA.TIPO_DESTINO = 'P' AND S.GRAXARIA = 0"
+    "    AND (DA.LIMITE_PH IS NULL OR S.PH IS NULL OR S.PH <= DA.LIMITE_PH)"
+    "    AND (DA.EXIGE_SISBOV = 0 OR S.BRINCO IS NOT NULL)"
+    "    AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    "                      JOIN KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO MD ON MD.CODIGO_MOTIVO = H.CODIGO_MOTIVO"
+    "                     WHERE H.ID_REGISTRO_ABATE = S.ID"
+    "                       AND MD.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE"
+    "                       AND H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')"
+    "                       AND (H.BANDA = ?2 OR H.BANDA = 'AB' OR ?2 = 'AB'))"
+    "  ORDER BY DA.PRIORIDADE, DA.SIGLA",
+
+    // CONCATENA_ANOMALIAS_PONTO_CTRL(id, ponto, somente desclassificantes, somente no ponto, banda):
+    // the anomalies known when the side reached the control point.
+    "SELECT DISTINCT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    "  LEFT JOIN KORVA_PEC.PONTO_CONTROLE P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE"
+    " WHERE H.ID_REGISTRO_ABATE = ?1"
+    "   AND (H.BANDA = ?5 OR H.BANDA = 'AB' OR ?5 = 'AB')"
+    "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
+    "   AND CASE WHEN ?4 = 1 THEN H.PONTO_CONTROLE = ?2"
+    "            ELSE COALESCE(P.ORDEM, 0) <= (SELECT ORDEM FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2) END"
+    " ORDER BY 1",
+
+    // CONCAT_ANOMALIAS_MAIOR_Q_PONTO(id, ponto, somente desclassificantes, inclui o ponto, banda):
+    // the anomalies found after the control point.
+    "SELECT DISTINCT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    "  JOIN KORVA_PEC.PONTO_CONTROLE P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE"
+    " WHERE H.ID_REGISTRO_ABATE = ?1"
+    "   AND (H.BANDA = ?5 OR H.BANDA = 'AB' OR ?5 = 'AB')"
+    "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
+    "   AND (P.ORDEM > (SELECT ORDEM FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2)"
+    "        OR (?4 = 1 AND H.PONTO_CONTROLE = ?2))"
+    " ORDER BY 1",
+
+    // NOME_PECUARISTA_LOTE
+    "SELECT P.NOME FROM KORVA_PEC.LOTE_ABATE L"
+    "  JOIN KORVA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+    "  JOIN KORVA_PEC.PECUARISTA P ON P.ID_PECUARISTA = O.ID_PECUARISTA"
+    " WHERE L.ID_LOTE_ABATE = ?1",
+
+    // PROPRIEDADE_RURAL_LOTE
+    "SELECT PR.NOME FROM KORVA_PEC.LOTE_ABATE L"
+    "  JOIN KORVA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
+    "  JOIN KORVA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL"
+    " WHERE L.ID_LOTE_ABATE = ?1",
+};
+
+// Per-connection state shared by the registered functions.
+struct Context {
+    sqlite3* db = nullptr;
+    ServerSession* session = nullptr;
+    std::array<sqlite3_stmt*, StCount> statements{};
+
+    ~Context();
+    void finalizeAll()
+    {
+        for (auto& st : statements) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+    }
+    sqlite3_stmt* statement(StatementId id)
+    {
+        sqlite3_stmt*& st = statements[id];
+        if (!st && sqlite3_prepare_v3(db, kSql[id], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+        return st;
+    }
+};
+
+// Connections whose functions are registered, so that releaseServerRoutines finds them.
+QMutex registryMutex;
+QHash<sqlite3*, std::weak_ptr<Context>>& registry()
+{
+    static QHash<sqlite3*, std::weak_ptr<Context>> r;
+    return r;
+}
+
+Context::~Context()
+{
+    finalizeAll();
+    QMutexLocker lock(&registryMutex);
+    auto it = registry().find(db);
+    if (it != registry().end() && it->expired())
+        registry().erase(it);
+}
+
+using Holder = std::shared_ptr<Context>;
+Context* ctxOf(sqlite3_context* c) { return static_cast<Holder*>(sqlite3_user_data(c))->get(); }
+
+// A numeric argument the Oracle way: numbers as they are, numeric text converted,
+// anything else "ORA-01722". Returns false for NULL (and after reporting an error).
+enum class Arg { Null, Ok, Error };
+Arg numberArg(sqlite3_context* c, sqlite3_value* v, double& out)
+{
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_NULL:
+        return Arg::Null;
+    case SQLITE_INTEGER:
+        out = double(sqlite3_value_int64(v));
+        return Arg::Ok;
+    case SQLITE_FLOAT:
+        out = sqlite3_value_double(v);
+        return Arg::Ok;
+    default:
+        if (sqlite3_value_type(v) == SQLITE_TEXT && sqlite3_value_bytes(v) == 0)
+            return Arg::Null;   // '' is NULL in Oracle
+        sqlite3_result_error(c, "ORA-01722: invalid number", -1);
+        return Arg::Error;
+    }
+}
+
+void bindNumber(sqlite3_stmt* st, int i, double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
+        sqlite3_bind_int64(st, i, sqlite3_int64(v));
+    else
+        sqlite3_bind_double(st, i, v);
+}
+
+void resultNumber(sqlite3_context* c, double v)
+{
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
+        sqlite3_result_int64(c, sqlite3_int64(v));
+    else
+        sqlite3_result_double(c, v);
+}
+
+void bindText(sqlite3_stmt* st, int i, sqlite3_value* v, const char* fallback)
+{
+    const unsigned char* t = sqlite3_value_text(v);
+    if (t && *t)
+        sqlite3_bind_text(st, i, reinterpret_cast<const char*>(t), -1, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_text(st, i, fallback, -1, SQLITE_STATIC);
+}
+
+// Runs a prepared statement and returns its first column joined with the separator
+// (NULL when there is no row), or the first row's value when single.
+void resultRows(sqlite3_context* c, sqlite3_stmt* st, const char* separator)
+{
+    QByteArray text;
+    bool any = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (!v)
+            continue;
+        if (any)
+            text += separator;
+        text += v;
+        any = true;
+        if (!separator)
+            break;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
+    } else if (!any || text.isEmpty()) {
+        sqlite3_result_null(c);
+    } else {
+        sqlite3_result_text(c, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+sqlite3_stmt* prepared(sqlite3_context* c, StatementId id)
+{
+    Context* ctx = ctxOf(c);
+    sqlite3_stmt* st = ctx->statement(id);
+    if (!st)
+        sqlite3_result_error(c, sqlite3_errmsg(ctx->db), -1);
+    return st;
+}
+
+void fnSetNls(sqlite3_context* c, int, sqlite3_value**)
+{
+    ctxOf(c)->session->nlsApplied = true;
+    sqlite3_result_null(c);
+}
+
+void fnSetEmpresa(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    double v = 0;
+    const Arg a = numberArg(c, argv[0], v);
+    if (a == Arg::Error)
+        return;
+    ctxOf(c)->session->empresa = a == Arg::Ok ? v : 0;
+    sqlite3_result_null(c);
+}
+
+void fnGetEmpresa(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultNumber(c, ctxOf(c)->session->empresa);
+}
+
+void fnPermissaoEmpresa(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    double company = 0;
+    const Arg a = numberArg(c, argv[0], company);
+    if (a == Arg::Error)
+        return;
+    if (a == Arg::Null) {
+        sqlite3_result_int(c, 0);
+        return;
+    }
+    sqlite3_stmt* st = prepared(c, StPermissao);
+    if (!st)
+        return;
+    const QByteArray user = ctxOf(c)->session->user.toUtf8();
+    sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    bindNumber(st, 2, company);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        sqlite3_result_int(c, rc == SQLITE_ROW ? 1 : 0);
+    else
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
+{
+    double id = 0;
+    const Arg a = numberArg(c, argv[0], id);
+    if (a != Arg::Ok) {
+        if (a == Arg::Null)
+            sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_stmt* st = prepared(c, StDestinoCamara);
+    if (!st)
+        return;
+    bindNumber(st, 1, id);
+    bindText(st, 2, argv[1], "AB");
+    resultRows(c, st, ", ");
+}
+
+// (id, ponto, somente desclassificantes, flag, banda)
+void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
+{
+    double id = 0, onlyDisq = 0, flag = 0;
+    Arg a = numberArg(c, argv[0], id);
+    if (a != Arg::Ok) {
+        if (a == Arg::Null)
+            sqlite3_result_null(c);
+        return;
+    }
+    if (numberArg(c, argv[2], onlyDisq) == Arg::Error || numberArg(c, argv[3], flag) == Arg::Error)
+        return;
+    sqlite3_stmt* st = prepared(c, which);
+    if (!st)
+        return;
+    bindNumber(st, 1, id);
+    bindText(st, 2, argv[1], "CAM");
+    sqlite3_bind_int(st, 3, onlyDisq != 0 ? 1 : 0);
+    sqlite3_bind_int(st, 4, flag != 0 ? 1 : 0);
+    bindText(st, 5, argv[4], "AB");
+    resultRows(c, st, ",");
+}
+
+void fnAnomaliasPonto(sqlite3_context* c, int, sqlite3_value** argv) { anomalias(c, argv, StAnomaliasPonto); }
+void fnAnomaliasMaiorQ(sqlite3_context* c, int, sqlite3_value** argv) { anomalias(c, argv, StAnomaliasMaiorQ); }
+
+void lotText(sqlite3_context* c, sqlite3_value** argv, StatementId which)
+{
+    double id = 0;
+    const Arg a = numberArg(c, argv[0], id);
+    if (a != Arg::Ok) {
+        if (a == Arg::Null)
+            sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_stmt* st = prepared(c, which);
+    if (!st)
+        return;
+    bindNumber(st, 1, id);
+    resultRows(c, st, nullptr);
+}
+
+void fnPecuarista(sqlite3_context* c, int, sqlite3_value** argv) { lotText(c, argv, StPecuarista); }
+void fnPropriedade(sqlite3_context* c, int, sqlite3_value** argv) { lotText(c, argv, StPropriedade); }
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+struct Routine { const char* dotted; int args; bool procedure; Fn fn; };
+
+const Routine kRoutines[] = {
+    {"KORVA.SET_NLS_PARAMETERS", 0, true, fnSetNls},
+    {"KORVA.PKG_KORVA.SET_EMPRESA", 1, true, fnSetEmpresa},
+    {"KORVA.PKG_KORVA.GET_EMPRESA", 0, false, fnGetEmpresa},
+    {"KORVA.PERMISSAO_EMPRESA", 1, false, fnPermissaoEmpresa},
+    {"KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA", 2, false, fnDestinoCamara},
+    {"KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL", 5, false, fnAnomaliasPonto},
+    {"KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCAT_ANOMALIAS_MAIOR_Q_PONTO", 5, false, fnAnomaliasMaiorQ},
+    {"KORVA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE", 1, false, fnPecuarista},
+    {"KORVA_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE", 1, false, fnPropriedade},
+};
+
+void deleteHolder(void* p) { delete static_cast<Holder*>(p); }
+
+} // namespace
+
+void registerServerRoutines(sqlite3* db, ServerSession* session)
+{
+    if (!db || !session)
+        throw ServerError("registerServerRoutines needs a connection and a session");
+    releaseServerRoutines(db);
+    auto ctx = std::make_shared<Context>();
+    ctx->db = db;
+    ctx->session = session;
+    {
+        QMutexLocker lock(&registryMutex);
+        registry().insert(db, ctx);
+    }
+    for (const Routine& r : kRoutines) {
+        const QByteArray name = sqlFunctionName(QString::fromLatin1(r.dotted)).toUtf8();
+        const int rc = sqlite3_create_function_v2(db, name.constData(), r.args, SQLITE_UTF8, new Holder(ctx),
+                                                  r.fn, nullptr, nullptr, deleteHolder);
+        if (rc != SQLITE_OK)
+            throw ServerError(QStringLiteral("cannot register %1: %2")
+                                  .arg(QString::fromLatin1(r.dotted), QString::fromUtf8(sqlite3_errmsg(db))).toStdString());
+    }
+}
+
+void releaseServerRoutines(sqlite3* db)
+{
+    std::shared_ptr<Context> ctx;
+    {
+        QMutexLocker lock(&registryMutex);
+        ctx = registry().value(db).lock();
+    }
+    if (ctx)
+        ctx->finalizeAll();
+}
+
+QList<RoutineInfo> serverRoutines()
+{
+    QList<RoutineInfo> list;
+    for (const Routine& r : kRoutines)
+        list.append({QString::fromLatin1(r.dotted), r.args, r.procedure});
+    return list;
+}
+
+} // namespace embedded
