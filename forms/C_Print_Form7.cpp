@@ -1,0 +1,244 @@
+#include "C_Print_Form7.h"
+
+#include "platform/widgets/ErrorDisplay.h"
+
+#ifdef R08_HAVE_PREVIEW7
+#include "U_Preview7.h"
+#endif
+
+#include <QAction>
+#include <QFrame>
+#include <QApplication>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolButton>
+
+TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
+{
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags((windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+                   & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                       | Qt::WindowContextHelpButtonHint));
+    setClientSize(481, 199);
+
+    B_Visualiza = makeSpeedButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                                  QStringLiteral("Exibir o relatório em vídeo"));
+    B_Imprime = makeSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                QStringLiteral("Imprimir o relatório"));
+    auto* separator = new QFrame;
+    separator->setObjectName(QStringLiteral("Template_Separator2"));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setFixedSize(8, 26);
+    Template_Separator2 = separator;
+    addToolBarItem(Template_Separator2);
+    B_Sair = makeSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                             QStringLiteral("Fechar a janela"));
+
+    m_printer = std::make_unique<QPrinter>();
+    PrintDialog1 = new QPrintDialog(m_printer.get(), this);
+    PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+    PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, true);
+
+    Print_PopupMenu = new QMenu(this);
+    Print_PopupMenu->setObjectName(QStringLiteral("Print_PopupMenu"));
+    Visualiza1 = Print_PopupMenu->addAction(QStringLiteral("&Visualiza"));
+    Visualiza1->setObjectName(QStringLiteral("Visualiza1"));
+    Visualiza1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    Imprime1 = Print_PopupMenu->addAction(QStringLiteral("&Imprime"));
+    Imprime1->setObjectName(QStringLiteral("Imprime1"));
+    Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    N2 = Print_PopupMenu->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    Sair1 = Print_PopupMenu->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    // Menu items resolve by name too, so a derived form may replace them.
+    const std::pair<QAction*, QByteArray> items[] = {
+        {Visualiza1, "Visualiza1Click"}, {Imprime1, "Imprime1Click"}, {Sair1, "Sair1Click"}};
+    for (const auto& [action, name] : items) {
+        connect(action, &QAction::triggered, this, [this, action = action, name = name] {
+            ensureCreated();
+            const TNotifyEvent handler = resolve(name);
+            widgets::runHandler([&] { handler(action); }, this);
+        });
+    }
+
+    bindClick(B_Visualiza, "B_VisualizaClick");
+    bindClick(B_Imprime, "B_ImprimeClick");
+    bindClick(B_Sair, "B_SairClick");
+}
+
+TCF_Print_Form7::~TCF_Print_Form7() = default;
+
+QToolButton* TCF_Print_Form7::makeSpeedButton(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedSize(65, 26);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    button->setFont(f);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(pal);
+    addToolBarItem(button);
+    connect(button, &QAbstractButton::clicked, this, [this, button] { dispatchClick(button); });
+    return button;
+}
+
+bool TCF_Print_Form7::event(QEvent* event)
+{
+    // The creation event: after every constructor of the family has run.
+    if (event->type() == QEvent::Polish)
+        ensureCreated();
+    return TCF_Global_Form7::event(event);
+}
+
+void TCF_Print_Form7::ensureCreated()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    const TNotifyEvent handler = resolve("FormCreate");
+    handler(this);
+}
+
+void TCF_Print_Form7::bindClick(QAbstractButton* button, const char* handlerName)
+{
+    m_clickHandlers.remove(button);
+    m_clickNames.insert(button, QByteArray(handlerName));
+}
+
+TNotifyEvent TCF_Print_Form7::onClick(QAbstractButton* button)
+{
+    if (auto it = m_clickHandlers.constFind(button); it != m_clickHandlers.constEnd())
+        return it.value();
+    if (auto it = m_clickNames.constFind(button); it != m_clickNames.constEnd())
+        return resolve(it.value());
+    return {};
+}
+
+void TCF_Print_Form7::setOnClick(QAbstractButton* button, TNotifyEvent handler)
+{
+    m_clickNames.remove(button);
+    m_clickHandlers.insert(button, std::move(handler));
+}
+
+TNotifyEvent TCF_Print_Form7::resolve(const QByteArray& handlerName)
+{
+    // The most derived class declaring the slot wins.
+    const QByteArray signature = QMetaObject::normalizedSignature(handlerName + "(QObject*)");
+    const int index = metaObject()->indexOfMethod(signature.constData());
+    if (index < 0)
+        return {};
+    const QMetaMethod method = metaObject()->method(index);
+    return [this, method](QObject* Sender) {
+        method.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, Sender));
+    };
+}
+
+void TCF_Print_Form7::dispatchClick(QAbstractButton* button)
+{
+    ensureCreated();
+    const TNotifyEvent handler = onClick(button);
+    if (!handler)
+        return;
+    widgets::runHandler([&] { handler(button); }, this);
+}
+
+void TCF_Print_Form7::FormCreate(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    QApplication::processEvents();
+    EventoVisualizaFilho = onClick(B_Visualiza);
+    EventoImprimeFilho = onClick(B_Imprime);
+    setOnClick(B_Visualiza, [this](QObject* s) { ExecutaVisualizaFilho(s); });
+    setOnClick(B_Imprime, [this](QObject* s) { ExecutaImprimeFilho(s); });
+    BotaoClicado = false;
+}
+
+void TCF_Print_Form7::ExecutaVisualizaFilho(QObject* Sender)
+{
+    executaFilho(EventoVisualizaFilho, Sender);
+}
+
+void TCF_Print_Form7::ExecutaImprimeFilho(QObject* Sender)
+{
+    executaFilho(EventoImprimeFilho, Sender);
+}
+
+void TCF_Print_Form7::executaFilho(const TNotifyEvent& handler, QObject* Sender)
+{
+    // Leaving the focused control runs its exit handling before the report.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (BotaoClicado)
+        throw widgets::SilentAbort();
+    BotaoClicado = true;
+    try {
+        if (handler)
+            handler(Sender);
+    } catch (...) {
+        BotaoClicado = false;
+        throw;
+    }
+    BotaoClicado = false;
+}
+
+void TCF_Print_Form7::B_VisualizaClick(QObject*) {}
+void TCF_Print_Form7::B_ImprimeClick(QObject*) {}
+
+void TCF_Print_Form7::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TCF_Print_Form7::ToolButton6Click(QObject*)
+{
+    close();
+}
+
+void TCF_Print_Form7::B_ConfiguraClick(QObject*)
+{
+    PrintDialog1->exec();
+}
+
+void TCF_Print_Form7::Visualiza1Click(QObject*)
+{
+    B_Visualiza->click();
+}
+
+void TCF_Print_Form7::Imprime1Click(QObject*)
+{
+    B_Imprime->click();
+}
+
+void TCF_Print_Form7::Sair1Click(QObject*)
+{
+    B_Sair->click();
+}
+
+void TCF_Print_Form7::Preview(QObject* Sender, report::Report* Report)
+{
+    Q_UNUSED(Sender);
+#ifdef R08_HAVE_PREVIEW7
+    auto* preview = new TCF_Preview7(nullptr);
+    struct Release {
+        TCF_Preview7* window;
+        ~Release() { window->deleteLater(); }
+    } release{preview};
+    preview->Execute(Report);
+#else
+    Q_UNUSED(Report);
+    throw std::runtime_error("Preview window not available");
+#endif
+}

@@ -1,0 +1,221 @@
+// The printable form base: handler swap, the re-entry guard, menu items that
+// click the buttons, and the focus cleared before the handler runs.
+#include "C_Print_Form7.h"
+#include "ModalDriver.h"
+
+#include "platform/widgets/ErrorDisplay.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+
+// A report form: one handler serves both buttons, as the report form binds it.
+class ReportForm : public TCF_Print_Form7 {
+    Q_OBJECT
+public:
+    ReportForm()
+    {
+        edit = new QLineEdit(this);
+        edit->setGeometry(10, 60, 100, 21);
+        bindClick(B_Imprime, "B_VisualizaClick");
+        connect(edit, &QLineEdit::editingFinished, this, [this] { exited = true; });
+    }
+    QLineEdit* edit;
+    QList<QObject*> senders;
+    bool exited = false;
+    bool exitedBeforeHandler = false;
+    std::function<void()> during;
+
+public slots:
+    void B_VisualizaClick(QObject* Sender) override
+    {
+        TCF_Print_Form7::B_VisualizaClick(Sender);
+        senders << Sender;
+        exitedBeforeHandler = exited && !edit->hasFocus();
+        if (during) {
+            auto run = std::move(during);
+            run();
+        }
+    }
+};
+
+// A form that binds nothing of its own.
+class PlainForm : public TCF_Print_Form7 {
+    Q_OBJECT
+};
+
+} // namespace
+
+class TestPrintForm7 : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        form = std::make_unique<ReportForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void layout()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Relatorio"));
+        QCOMPARE(form->B_Visualiza->text(), QStringLiteral("&Visualiza"));
+        QCOMPARE(form->B_Imprime->text(), QStringLiteral("&Imprime"));
+        QCOMPARE(form->B_Sair->text(), QStringLiteral("&Sair"));
+        QCOMPARE(form->B_Visualiza->toolTip(), QStringLiteral("Exibir o relatório em vídeo"));
+        QCOMPARE(form->B_Visualiza->x(), 5);
+        QCOMPARE(form->B_Imprime->x(), 70);
+        QCOMPARE(form->Template_Separator2->x(), 135);
+        QCOMPARE(form->B_Sair->x(), 143);
+        QCOMPARE(form->Visualiza1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+        QCOMPARE(form->Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+        QVERIFY(form->N2->isSeparator());
+        QVERIFY(form->PrintDialog1->testOption(QAbstractPrintDialog::PrintPageRange));
+    }
+
+    void derivedHandlerRunsForBothButtonsWithTheButtonAsSender()
+    {
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+        QCOMPARE(form->senders, (QList<QObject*>{form->B_Visualiza, form->B_Imprime}));
+        QVERIFY(!form->isRunning());
+    }
+
+    void focusIsLeftBeforeTheHandler()
+    {
+        form->edit->setFocus();
+        QTest::keyClicks(form->edit, QStringLiteral("12"));
+        QVERIFY(form->edit->hasFocus());
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QVERIFY(form->exitedBeforeHandler);
+    }
+
+    void secondClickWhileRunningIsDroppedSilently_data()
+    {
+        QTest::addColumn<bool>("secondIsPrint");
+        QTest::newRow("preview during preview") << false;
+        QTest::newRow("print during preview") << true;
+    }
+    void secondClickWhileRunningIsDroppedSilently()
+    {
+        QFETCH(bool, secondIsPrint);
+        ModalDriver driver;
+        form->during = [&] {
+            QVERIFY(form->isRunning());
+            QTest::mouseClick(secondIsPrint ? form->B_Imprime : form->B_Visualiza, Qt::LeftButton);
+            form->Visualiza1->trigger();
+        };
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(form->senders.size(), 1);
+        QVERIFY(driver.messages.isEmpty());
+        QVERIFY(!form->isRunning());
+        // The next click runs normally.
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(form->senders.size(), 2);
+    }
+
+    void clickDuringAModalWindowOfTheHandlerIsDropped()
+    {
+        ModalDriver driver;
+        form->during = [&] {
+            QMessageBox box(QMessageBox::Information, "t", "gerando", QMessageBox::Ok, form.get());
+            QTimer::singleShot(0, form.get(), [&] {
+                QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+                box.accept();
+            });
+            box.exec();
+        };
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QCOMPARE(form->senders.size(), 1);
+        QVERIFY(driver.messages.isEmpty());
+    }
+
+    void wrapperThrowsTheSilentAbortWhileRunning()
+    {
+        bool threw = false;
+        form->during = [&] {
+            try {
+                form->onClick(form->B_Visualiza)(form->B_Visualiza);
+            } catch (const widgets::SilentAbort&) {
+                threw = true;
+            }
+        };
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QVERIFY(threw);
+    }
+
+    void errorIsShownAndTheNextClickRuns()
+    {
+        ModalDriver driver;
+        form->during = [] { throw std::runtime_error("ORA-00942: table or view does not exist"); };
+        QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+        QCOMPARE(driver.messages, QStringList{QStringLiteral("ORA-00942: table or view does not exist")});
+        QVERIFY(!form->isRunning());
+        QTest::mouseClick(form->B_Imprime, Qt::LeftButton);
+        QCOMPARE(form->senders.size(), 2);
+    }
+
+    void menuItemsPassTheButtonAsSender()
+    {
+        form->Imprime1->trigger();
+        form->Visualiza1->trigger();
+        QCOMPARE(form->senders, (QList<QObject*>{form->B_Imprime, form->B_Visualiza}));
+    }
+
+    void shortcutsWorkOnceTheMenuIsAttached()
+    {
+        form->addActions(form->Print_PopupMenu->actions());
+        QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(form->senders, (QList<QObject*>{form->B_Imprime, form->B_Visualiza}));
+    }
+
+    void shortcutsAreOffWhileTheMenuIsNotAttached()
+    {
+        QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(form->senders.isEmpty());
+    }
+
+    void sairClosesTheForm_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("button") << false;
+        QTest::newRow("menu") << true;
+    }
+    void sairClosesTheForm()
+    {
+        QFETCH(bool, byMenu);
+        if (byMenu)
+            form->Sair1->trigger();
+        else
+            QTest::mouseClick(form->B_Sair, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+    }
+
+    void formWithoutItsOwnHandlerRunsTheEmptyDefault()
+    {
+        PlainForm plain;
+        plain.show();
+        auto* edit = new QLineEdit(&plain);
+        edit->show();
+        edit->setFocus();
+        QTest::mouseClick(plain.B_Visualiza, Qt::LeftButton);
+        QVERIFY(!edit->hasFocus());
+        QVERIFY(!plain.isRunning());
+        QVERIFY(plain.isVisible());
+    }
+
+private:
+    std::unique_ptr<ReportForm> form;
+};
+
+QTEST_MAIN(TestPrintForm7)
+#include "tst_print_form7.moc"
