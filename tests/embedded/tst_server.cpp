@@ -1,0 +1,340 @@
+// The embedded server: log-on, role, settings and the package routines on small fixtures.
+#include "ServerContract.h"
+#include "ServerFiles.h"
+#include "SqliteUtil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace embedded;
+
+namespace {
+
+const QString kRolePassword = QStringLiteral("R0LEPASSWORD29CHARSXXXXXXXXXX");
+
+// A connection opened the way the data layer opens one.
+struct Conn {
+    std::unique_ptr<sql::Db> db;
+    ServerSession session;
+    explicit Conn(const QString& dir)
+    {
+        db = openServerFiles(dir);
+        db->exec(QStringLiteral("ATTACH DATABASE ':memory:' AS KORVA"));
+    }
+    ~Conn() { releaseServerRoutines(db->handle()); }
+    sqlite3* h() const { return db->handle(); }
+    QVariant scalar(const char* sqlText)
+    {
+        sql::Stmt st(h(), sqlText);
+        if (!st.step())
+            return QVariant();
+        switch (sqlite3_column_type(st.get(), 0)) {
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER: return QVariant(st.int64(0));
+        case SQLITE_FLOAT: return QVariant(st.real(0));
+        default: return QVariant(st.text(0));
+        }
+    }
+};
+
+} // namespace
+
+class TestServer : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+    QString dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        dir = tmp.filePath(QStringLiteral("server"));
+        createServer(dir, {{QStringLiteral("demo"), QStringLiteral("demo"), {1, 2}},
+                           {QStringLiteral("OPERADOR"), QStringLiteral("s3nha"), {2}}},
+                     kRolePassword);
+        fillFixture();
+    }
+
+    void schemaFilesExist()
+    {
+        for (const QString& s : schemaNames())
+            QVERIFY2(QFileInfo::exists(QDir(dir).filePath(s + ".db")), qPrintable(s));
+        QVERIFY(QFileInfo::exists(QDir(dir).filePath(catalogueFileName())));
+    }
+
+    void passwordsAreNotStoredInClear()
+    {
+        QFile f(QDir(dir).filePath(catalogueFileName()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("s3nha"));
+        QVERIFY(!bytes.contains(kRolePassword.toLatin1()));
+    }
+
+    void createRefusesExistingServer()
+    {
+        QVERIFY_THROWS_EXCEPTION(ServerError, createServer(dir, {}, kRolePassword));
+        QVERIFY(QFileInfo::exists(QDir(dir).filePath(catalogueFileName())));
+    }
+
+    void logOn_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("right") << "DEMO" << "demo" << "";
+        QTest::newRow("lower-case name") << "demo" << "demo" << "";
+        QTest::newRow("wrong password") << "DEMO" << "Demo" << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("unknown user") << "NOBODY" << "demo" << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("empty user") << "" << "demo" << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("empty password") << "DEMO" << "" << "ORA-01005: null password given; logon denied";
+    }
+    void logOn()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        Conn c(dir);
+        try {
+            const ServerSession s = embedded::logOn(c.h(), user, password);
+            QVERIFY2(error.isEmpty(), "log-on should have failed");
+            QCOMPARE(s.user, QStringLiteral("DEMO"));
+            QCOMPARE(s.roleEnabled, false);
+        } catch (const ServerError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+        }
+    }
+
+    void setRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("right") << "KORVA_USER" << kRolePassword << "";
+        QTest::newRow("lower-case role") << "korva_user" << kRolePassword << "";
+        QTest::newRow("wrong password") << "KORVA_USER" << "WRONG" << "ORA-01979: missing or invalid password for role 'KORVA_USER'";
+        QTest::newRow("empty password") << "KORVA_USER" << "" << "ORA-01979: missing or invalid password for role 'KORVA_USER'";
+        QTest::newRow("unknown role") << "DBA" << kRolePassword << "ORA-01924: role 'DBA' not granted or does not exist";
+    }
+    void setRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        Conn c(dir);
+        ServerSession s = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        try {
+            embedded::setRole(c.h(), s, role, password);
+            QVERIFY2(error.isEmpty(), "SET ROLE should have failed");
+            QVERIFY(s.roleEnabled);
+        } catch (const ServerError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+            QVERIFY(!s.roleEnabled);
+        }
+    }
+
+    void setRoleNeedsALogOn()
+    {
+        Conn c(dir);
+        ServerSession s;
+        QVERIFY_THROWS_EXCEPTION(ServerError, embedded::setRole(c.h(), s, QStringLiteral("KORVA_USER"), kRolePassword));
+    }
+
+    void clockOffsetSetting()
+    {
+        setServerSetting(dir, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("-0.5"));
+        {
+            Conn c(dir);
+            QCOMPARE(embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo")).clockOffsetDays, -0.5);
+        }
+        QVERIFY_THROWS_EXCEPTION(ServerError, setServerSetting(dir, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("soon")));
+        setServerSetting(dir, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("0"));
+        Conn c(dir);
+        QCOMPARE(embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo")).clockOffsetDays, 0.0);
+    }
+
+    void settingOfAMissingServer()
+    {
+        QVERIFY_THROWS_EXCEPTION(ServerError, setServerSetting(tmp.filePath(QStringLiteral("none")), QStringLiteral("X"), QStringLiteral("1")));
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("none"))));
+    }
+
+    void routineList()
+    {
+        const QList<RoutineInfo> list = serverRoutines();
+        QStringList names;
+        for (const RoutineInfo& r : list)
+            names << r.dottedName;
+        QVERIFY(names.contains(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA")));
+        QVERIFY(names.contains(QStringLiteral("KORVA_PEC.PKG_LOTE_ABATE.PROPRIEDADE_RURAL_LOTE")));
+        for (const RoutineInfo& r : list)
+            if (r.dottedName == QLatin1String("KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL"))
+                QCOMPARE(r.argCount, 5);
+    }
+
+    void sessionRoutines()
+    {
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("OPERADOR"), QStringLiteral("s3nha"));
+        registerServerRoutines(c.h(), &c.session);
+        QVERIFY(!c.session.nlsApplied);
+        QVERIFY(c.scalar("SELECT KORVA__SET_NLS_PARAMETERS()").isNull());
+        QVERIFY(c.session.nlsApplied);
+        QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 0);
+        c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA(12)");
+        QCOMPARE(c.session.empresa, 12.0);
+        QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 12);
+        c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA('2')");
+        QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 2);
+        QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(2)").toInt(), 1);
+        QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(2.0)").toInt(), 1);
+        QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(1)").toInt(), 0);
+        QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(NULL)").toInt(), 0);
+        // Grants are per user: DEMO sees company 1.
+        c.session.user = QStringLiteral("DEMO");
+        QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(1)").toInt(), 1);
+    }
+
+    void invalidNumberIsAServerError()
+    {
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(c.h(), &c.session);
+        QVERIFY_THROWS_EXCEPTION(ServerError, c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA('abc')"));
+    }
+
+    void destinoCamara_data()
+    {
+        QTest::addColumn<int>("carcass");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QVariant>("expected");
+        // Destinations by priority: UE (pH <= 5.8, needs SISBOV), CN (pH <= 6.0), MI (no limit).
+        QTest::newRow("fit for all") << 1 << "AB" << QVariant("UE, CN, MI");
+        QTest::newRow("pH over UE limit") << 2 << "AB" << QVariant("CN, MI");
+        QTest::newRow("no SISBOV") << 3 << "AB" << QVariant("CN, MI");
+        QTest::newRow("A side barred from UE by NR anomaly") << 4 << "A" << QVariant("CN, MI");
+        QTest::newRow("B side of same carcass is fit") << 4 << "B" << QVariant("UE, CN, MI");
+        QTest::newRow("resolved anomaly does not bar") << 5 << "AB" << QVariant("UE, CN, MI");
+        QTest::newRow("B side pH over CN limit") << 6 << "B" << QVariant("MI");
+        QTest::newRow("grease rendering fits nothing") << 7 << "AB" << QVariant();
+        QTest::newRow("unknown carcass") << 999 << "AB" << QVariant();
+    }
+    void destinoCamara()
+    {
+        QFETCH(int, carcass);
+        QFETCH(QString, side);
+        QFETCH(QVariant, expected);
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(c.h(), &c.session);
+        sql::Stmt st(c.h(), "SELECT KORVA_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO_CAMARA(?1, ?2)");
+        st.bind(1, carcass).bind(2, side);
+        QVERIFY(st.step());
+        QCOMPARE(st.isNull(0) ? QVariant() : QVariant(st.text(0)), expected);
+    }
+
+    void anomalias_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<int>("carcass");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QVariant>("expected");
+        const QString ponto = QStringLiteral("CONCATENA_ANOMALIAS_PONTO_CTRL");
+        const QString maior = QStringLiteral("CONCAT_ANOMALIAS_MAIOR_Q_PONTO");
+        // Carcass 4: 31 (LIN, A, NR), 51 (TOA, B, RE), 71 (CAM, A, NE), 91 (EXP, A, NE).
+        QTest::newRow("A side up to CAM") << ponto << 4 << "A" << QVariant("31,71");
+        QTest::newRow("B side up to CAM") << ponto << 4 << "B" << QVariant("51");
+        QTest::newRow("whole carcass up to CAM") << ponto << 4 << "AB" << QVariant("31,51,71");
+        QTest::newRow("after CAM, CAM included") << maior << 4 << "A" << QVariant("71,91");
+        QTest::newRow("no anomaly") << ponto << 1 << "AB" << QVariant();
+        // Carcass 5 (no band mode): 32 (LIN, AB, RE) applies to either side.
+        QTest::newRow("whole-carcass row on a side") << ponto << 5 << "A" << QVariant("32");
+    }
+    void anomalias()
+    {
+        QFETCH(QString, function);
+        QFETCH(int, carcass);
+        QFETCH(QString, side);
+        QFETCH(QVariant, expected);
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(c.h(), &c.session);
+        const QByteArray q = "SELECT KORVA_PEC__PKG_HISTORICO_ANOMALIA__" + function.toLatin1()
+            + "(?1, 'CAM', 0, " + (function.startsWith(QLatin1String("CONCAT_")) ? "1" : "0") + ", ?2)";
+        sql::Stmt st(c.h(), q.constData());
+        st.bind(1, carcass).bind(2, side);
+        QVERIFY(st.step());
+        QCOMPARE(st.isNull(0) ? QVariant() : QVariant(st.text(0)), expected);
+    }
+
+    void loteTexts()
+    {
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(c.h(), &c.session);
+        QCOMPARE(c.scalar("SELECT KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(10)").toString(), QStringLiteral("João Batista Ferreira"));
+        QCOMPARE(c.scalar("SELECT KORVA_PEC__PKG_LOTE_ABATE__PROPRIEDADE_RURAL_LOTE(10)").toString(), QStringLiteral("Fazenda Santa Rita"));
+        QVERIFY(c.scalar("SELECT KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(11)").isNull());
+        QVERIFY(c.scalar("SELECT KORVA_PEC__PKG_LOTE_ABATE__PROPRIEDADE_RURAL_LOTE(NULL)").isNull());
+    }
+
+    void connectionClosesAfterRelease()
+    {
+        ServerSession session = ServerSession();
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QDir(dir).filePath(catalogueFileName()).toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        for (const QString& s : schemaNames())
+            sqlite3_exec(raw, QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(QDir(dir).filePath(s + ".db"), s).toUtf8().constData(), nullptr, nullptr, nullptr);
+        session = embedded::logOn(raw, QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(raw, &session);
+        sqlite3_exec(raw, "SELECT KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(10)", nullptr, nullptr, nullptr);
+        QCOMPARE(sqlite3_close(raw), SQLITE_BUSY);   // cached statements hold it open
+        releaseServerRoutines(raw);
+        QCOMPARE(sqlite3_close(raw), SQLITE_OK);
+    }
+
+private:
+    void fillFixture()
+    {
+        auto db = openServerFiles(dir);
+        db->exec(QString::fromUtf8(R"SQL(
+BEGIN;
+INSERT INTO KORVA_PEC.DESTINO_ABATE(ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, PRIORIDADE, LIMITE_PH, EXIGE_SISBOV, ATIVO) VALUES
+  (1, 'UE', 'União Europeia', 'P', 1, 5.8, 1, 1),
+  (2, 'CN', 'China', 'P', 2, 6.0, 0, 1),
+  (3, 'MI', 'Mercado Interno', 'P', 9, NULL, 0, 1),
+  (4, 'XX', 'Inativo', 'P', 3, NULL, 0, 0),
+  (5, 'GR', 'Graxaria', 'O', 10, NULL, 0, 1);
+INSERT INTO KORVA_PEC.PONTO_CONTROLE VALUES ('LIN', 'Linha de Inspeção', 3), ('TOA', 'Toalete', 5), ('CAM', 'Câmara', 7), ('EXP', 'Expedição', 9);
+INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO(CODIGO, DESCRICAO, PONTO_CONTROLE) VALUES
+  (31, 'Contusão', 'LIN'), (32, 'Abscesso', 'LIN'), (51, 'Contaminação', 'TOA'), (71, 'pH alto', 'CAM'), (91, 'Embalagem', 'EXP');
+INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO VALUES (31, 1), (32, 1), (51, 1);
+INSERT INTO KORVA_PEC.TIPIFICACAO_GADO VALUES (1, 'BC', 'Boi Castrado', 0, NULL), (2, 'CD', 'Condenado', 1, 'CONDENADO - TUBERCULOSE');
+INSERT INTO KORVA_PEC.PECUARISTA(ID_PECUARISTA, NOME) VALUES (1, 'João Batista Ferreira');
+INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL(ID_PROPRIEDADE_RURAL, ID_PECUARISTA, NOME) VALUES (1, 1, 'Fazenda Santa Rita');
+INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO(ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, ID_LINHA_PRODUCAO, NUMERO_ORDEM, ID_PECUARISTA, ID_PROPRIEDADE_RURAL)
+  VALUES (1, 1, 1, 5001, 1, 1), (2, 1, 1, 5002, NULL, NULL);
+INSERT INTO KORVA_PEC.LOTE_ABATE(ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, SEQUENCIA, DATA, ID_DESTINO_ABATE) VALUES
+  (10, 1, 1, '2026-12-14 00:00:00', 1), (11, 2, 2, '2026-12-14 00:00:00', 2);
+INSERT INTO KORVA_PEC.REGISTRO_ABATE(ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, DATA_ABATE, SEQUENCIA_ABATE, NUMERO_BRINCO, PH, PH_B, ID_TIPIFICACAO, ID_TIPIFICACAO_B) VALUES
+  (1, 1, 10, '2026-12-14 00:00:00', 1, '105510000000017', 5.6, NULL, 1, NULL),
+  (2, 1, 10, '2026-12-14 00:00:00', 2, '105510000000025', 5.9, NULL, 1, NULL),
+  (3, 1, 10, '2026-12-14 00:00:00', 3, NULL, 5.5, NULL, 1, NULL),
+  (4, 1, 10, '2026-12-14 00:00:00', 4, '105510000000033', 5.6, 5.7, 1, 1),
+  (5, 1, 10, '2026-12-14 00:00:00', 5, '105510000000041', 5.6, NULL, 1, NULL),
+  (6, 1, 10, '2026-12-14 00:00:00', 6, '105510000000058', 5.6, 6.3, 1, 1),
+  (7, 1, 10, '2026-12-14 00:00:00', 7, '105510000000066', 5.6, NULL, 2, NULL);
+INSERT INTO KORVA_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, PONTO_CONTROLE, CODIGO_MOTIVO, BANDA, RESULTADO_CLASSIFICACAO) VALUES
+  (1, 4, 'LIN', 31, 'A', 'NR'),
+  (2, 4, 'TOA', 51, 'B', 'RE'),
+  (3, 4, 'CAM', 71, 'A', 'NE'),
+  (4, 4, 'EXP', 91, 'A', 'NE'),
+  (5, 5, 'LIN', 32, 'AB', 'RE');
+COMMIT;
+)SQL"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServer)
+#include "tst_server.moc"
