@@ -1,0 +1,67 @@
+#include "db/ClausulaIn.h"
+
+#include "module/U_Global_Library.h"
+#include "platform/app/Ansi.h"
+#include "platform/app/Error.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
+
+namespace db {
+
+QString colunaClausulaIn(int tipo)
+{
+    switch (tipo) {
+    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency: case varByte:
+        return QStringLiteral("NUMERO ) ");
+    case varDate:
+        return QStringLiteral("DATA )");
+    case varString: case varUString:
+        return QStringLiteral("CARACTER ) ");
+    default:
+        return {};
+    }
+}
+
+void LimpaClausulaIn(qint32 chave)
+{
+    data::Query q(Global_Library->DBXConnection.get());
+    q.setSql(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
+    q.execSql();
+}
+
+void InsereClausulaIn(qint32 chave, Variante valor)
+{
+    const QString coluna = colunaClausulaIn(valor.tipo);
+    if (coluna.isEmpty())
+        throw app::Error(QStringLiteral("Tipo de dado inválido!"));
+
+    data::Query q(Global_Library->DBXConnection.get());
+    q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n") + coluna
+             + QStringLiteral("\nVALUES ( :CHAVE , :DADOS )"));
+    q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
+    data::Param& dados = q.paramByName(QStringLiteral("DADOS"));
+    switch (valor.tipo) {
+    case varSmallint: case varInteger: case varByte:
+        dados.setAsInteger(valor.valor.toInt());
+        break;
+    case varSingle: case varDouble:
+        dados.setAsFloat(valor.valor.toDouble());
+        break;
+    case varCurrency:
+        dados.setAsCurrency(static_cast<double>(valor.valor.toLongLong()) / 10000.0);
+        break;
+    case varDate:
+        dados.setAsDateTime(valor.valor.toDateTime());
+        break;
+    case varString:
+        dados.setAsString(app::fromAnsi(valor.valor.toByteArray()));
+        break;
+    default:
+        dados.setAsString(valor.valor.toString());
+        break;
+    }
+    q.execSql();
+}
+
+} // namespace db

@@ -1,0 +1,20 @@
+#pragma once
+// KORVA.CLAUSULA_IN: how lists of values reach the report's statements as
+// "IN (SELECT ... FROM KORVA.CLAUSULA_IN WHERE CHAVE = n)". Rows belong to the
+// database session and stay until their key is cleared.
+
+#include "db/Variante.h"
+
+namespace db {
+
+// Deletes every row of the key.
+void LimpaClausulaIn(qint32 chave);
+
+// Inserts one row under the key, into the column the value's kind calls for.
+// A kind outside the accepted ones raises "Tipo de dado inválido!" and runs nothing.
+void InsereClausulaIn(qint32 chave, Variante valor);
+
+// The column line of the insert for a type code; empty when the kind is refused.
+QString colunaClausulaIn(int tipo);
+
+} // namespace db

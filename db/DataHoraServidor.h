@@ -1,0 +1,13 @@
+#pragma once
+#include <QDateTime>
+
+namespace db {
+
+// The server's current date and time (SYSDATE). Database errors propagate.
+QDateTime DataHoraServidor();
+
+// Date-times as day counts since 30/12/1899 with the time of day as fraction.
+double paraDiasCorridos(const QDateTime& dt);
+QDateTime deDiasCorridos(double dias);
+
+} // namespace db

@@ -1,0 +1,20 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <memory>
+
+namespace db {
+
+// The current company's logo, or null (no row, no logo, unreadable bytes,
+// connection failure). Never throws; the caller owns the image.
+std::unique_ptr<QImage> CarregaLogotipoEmpresa();
+
+// Decodes stored logo bytes: a BMP file, optionally behind the 8-byte graphic
+// header. Null for anything else, for a truncated bitmap, or one larger than
+// kMaxLogoPixels / kMaxLogoSide.
+std::unique_ptr<QImage> imagemDoLogotipo(const QByteArray& bytes);
+
+inline constexpr qint64 kMaxLogoPixels = 16LL * 1024 * 1024;
+inline constexpr int kMaxLogoSide = 8192;
+
+} // namespace db

@@ -1,0 +1,124 @@
+#include "host/HostOptions.h"
+
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace host {
+namespace {
+std::string dirName(const std::string& p)
+{
+    const auto pos = p.find_last_of('/');
+    return pos == std::string::npos ? std::string(".") : (pos == 0 ? std::string("/") : p.substr(0, pos));
+}
+
+bool isCompanyCode(const std::string& s)
+{
+    if (s.empty() || s.size() > 9)
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+}
+
+std::string buildRoot()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return ".";
+    buf[n] = '\0';
+    return dirName(dirName(buf));
+}
+
+std::string defaultModulePath() { return buildRoot() + "/module/libR08.so"; }
+std::string defaultServerDir() { return buildRoot() + "/demo-db"; }
+
+std::string helpText()
+{
+    return
+        "Usage: erp-host [options]\n"
+        "\n"
+        "Loads the R08 module (libR08.so) the way the ERP does and calls its exports in\n"
+        "the host contract's order: DBSyncXE, SetEmpresa, Ex_F_RMapeamentoCamaraResfriamentoV7,\n"
+        "LibExit. An export's error is printed and the program exits with status 2.\n"
+        "\n"
+        "Options:\n"
+        "  --server DIR     database: for the embedded driver, the server folder\n"
+        "                   (default: the demo database, build/demo-db); for Oracle,\n"
+        "                   the connect identifier\n"
+        "  --user NAME      database user (default: DEMO)\n"
+        "  --company N      current company code, passed as DEFAULT COMPANY and to\n"
+        "                   SetEmpresa (default: none, the session company is 0)\n"
+        "  --modal          show the report form modally, after the clock check (default)\n"
+        "  --non-modal      show the report form non-modally; the host keeps running until\n"
+        "                   every window is closed\n"
+        "  --headless       no window: connect, prepare the session, SetEmpresa, read the\n"
+        "                   server clock and print what was done\n"
+        "  --pdf FILE       (with --headless, --line N and --date dd/mm/yyyy) export the\n"
+        "                   report to a PDF file; not available until the report form exists\n"
+        "  --line N         production line for --pdf\n"
+        "  --date D         slaughter date for --pdf, dd/mm/yyyy\n"
+        "  --module PATH    the module to load (default: module/libR08.so of this build)\n"
+        "  --help           this text\n"
+        "\n"
+        "Password: taken from the environment variable ERP_PASSWORD, otherwise asked for\n"
+        "on the terminal without echo. It is never read from the command line. For the\n"
+        "demo database alone, the demo user's password \"demo\" is the default.\n"
+        "\n"
+        "Module settings (driver, role password, printer) are read by the module from\n"
+        "r08.ini beside libR08.so; see README.md.\n";
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    auto value = [&](int& i, const std::string& name) -> std::string {
+        if (i + 1 >= argc)
+            throw std::invalid_argument("option " + name + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--server")
+            o.serverDir = value(i, a);
+        else if (a == "--user")
+            o.user = value(i, a);
+        else if (a == "--company") {
+            o.company = value(i, a);
+            if (!isCompanyCode(*o.company))
+                throw std::invalid_argument("--company needs a whole number, got \"" + *o.company + "\"");
+        } else if (a == "--modal")
+            o.modal = true;
+        else if (a == "--non-modal")
+            o.modal = false;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--pdf")
+            o.pdfFile = value(i, a);
+        else if (a == "--line")
+            o.line = value(i, a);
+        else if (a == "--date")
+            o.date = value(i, a);
+        else if (a == "--module")
+            o.modulePath = value(i, a);
+        else if (a == "--password" || a.rfind("--password=", 0) == 0)
+            throw std::invalid_argument("a password is never taken from the command line; set ERP_PASSWORD or type it at the prompt");
+        else
+            throw std::invalid_argument("unknown option \"" + a + "\" (see --help)");
+    }
+    if (o.modulePath.empty())
+        o.modulePath = defaultModulePath();
+    if (o.serverDir.empty())
+        o.serverDir = defaultServerDir();
+    if (o.user.empty())
+        throw std::invalid_argument("--user needs a name");
+    return o;
+}
+
+} // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+// Command line of the host program. The password never comes from here.
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct Options {
+    std::string modulePath;          // --module; default: beside the host's build
+    std::string serverDir;           // --server; default: the demo database
+    std::string user = "DEMO";       // --user
+    std::optional<std::string> company;  // --company
+    bool modal = true;               // --modal / --non-modal
+    bool headless = false;           // --headless
+    std::string pdfFile;             // --pdf (with --line, --date): headless report export
+    std::string line;
+    std::string date;
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a message for the user.
+Options parseOptions(int argc, char** argv);
+std::string helpText();
+
+// Folder holding the host executable's build tree (parent of host/).
+std::string buildRoot();
+std::string defaultModulePath();
+std::string defaultServerDir();
+
+} // namespace host

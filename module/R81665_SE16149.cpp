@@ -1,0 +1,167 @@
+#include "module/R81665_SE16149.h"
+
+#include "db/DataHoraServidor.h"
+#include "module/DialogosPesquisa.h"
+#include "module/ParametrosConexao.h"
+#include "module/U_Global_Library.h"
+#include "platform/app/Application.h"
+#include "platform/app/FormatSettings.h"
+#include "platform/app/MessageBox.h"
+#include "platform/data/Connection.h"
+#include "reports/camara_resfriamento/U_RMapeamentoCamaraResfriamentoV7.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QList>
+#include <memory>
+
+QPointer<TF_RMapeamentoCamaraResfriamentoV7> F_RMapeamentoCamaraResfriamentoV7;
+
+namespace R81665_SE16149 {
+namespace {
+bool g_started = false;
+QList<QPointer<QWidget>> g_naoModais;
+
+void exibirModal(QWidget* form)
+{
+    if (auto* dlg = qobject_cast<QDialog*>(form)) {
+        dlg->exec();
+        return;
+    }
+    // A form that is not a dialog: modal show with a loop that ends when it hides.
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    QEventLoop loop;
+    struct Watcher : QObject {
+        QEventLoop* loop;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide)
+                loop->quit();
+            return false;
+        }
+    } watcher;
+    watcher.loop = &loop;
+    form->installEventFilter(&watcher);
+    loop.exec();
+    form->removeEventFilter(&watcher);
+}
+}
+
+void startUp()
+{
+    if (g_started)
+        return;
+    g_started = true;
+    app::ensureApplication();
+    app::loadSeparatorsFromLocale();
+    Global_Library = new TGlobal_Library();
+    r08::criarDialogos();
+    app::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+}
+
+void shutDown()
+{
+    if (QCoreApplication::instance()) {
+        for (const QPointer<QWidget>& f : std::as_const(g_naoModais))
+            delete f.data();
+    }
+    g_naoModais.clear();
+    app::releaseApplication();
+}
+
+int formulariosNaoModais()
+{
+    int n = 0;
+    for (const QPointer<QWidget>& f : std::as_const(g_naoModais))
+        n += f ? 1 : 0;
+    return n;
+}
+
+bool relogioDivergente(const QDateTime& servidor, const QDateTime& local)
+{
+    // Compared in whole milliseconds so that exactly three hours passes.
+    const qint64 tresHoras = 3LL * 60 * 60 * 1000;
+    // Wall-clock readings, as day counts would compare them (no time zones).
+    auto ms = [](const QDateTime& dt) {
+        return QDate(1899, 12, 30).daysTo(dt.date()) * 86400000LL + dt.time().msecsSinceStartOfDay();
+    };
+    const qint64 diff = ms(servidor) - ms(local);
+    return diff > tresHoras || diff < -tresHoras;
+}
+
+void ExibeFormulario(QWidget* form, bool modal)
+{
+    if (!modal) {
+        g_naoModais.append(QPointer<QWidget>(form));
+        form->show();
+        return;
+    }
+    std::unique_ptr<QWidget> dono(form);
+    const QDateTime servidor = db::DataHoraServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (relogioDivergente(servidor, local))
+        app::showWarning(QString::fromUtf8(mensagemRelogio()));
+    else
+        exibirModal(form);
+}
+
+} // namespace R81665_SE16149
+
+void DBSyncXE(void*, void*, const char* parametros)
+{
+    app::ensureApplication();
+    const QStringList linhas = r08::linhasParametros(parametros);
+    data::Connection& c = *Global_Library->DBXConnection;
+    // A new DBSyncXE always starts a new session with the new parameters.
+    c.close();
+    c.setParam(QStringLiteral("Database"), r08::valorParametro(linhas, QStringLiteral("SERVER NAME")));
+    c.setParam(QStringLiteral("User_Name"), r08::valorParametro(linhas, QStringLiteral("USER NAME")));
+    c.setParam(QStringLiteral("Password"), r08::valorParametro(linhas, QStringLiteral("PASSWORD")));
+    const QString empresa = r08::valorParametro(linhas, QStringLiteral("DEFAULT COMPANY"));
+    if (empresa.isEmpty())
+        c.removeParam(QStringLiteral("DEFAULT COMPANY"));
+    else
+        c.setParam(QStringLiteral("DEFAULT COMPANY"), empresa);
+    try {
+        c.open();
+    } catch (...) {
+        // A session without its role or company is no session: keep the
+        // parameters, drop the half-prepared connection.
+        c.close();
+        throw;
+    }
+}
+
+void SetEmpresa(double codigo_empresa)
+{
+    Global_Library->SetEmpresa(codigo_empresa);
+}
+
+void Ex_F_RMapeamentoCamaraResfriamentoV7(void*, bool modal)
+{
+    auto* form = new TF_RMapeamentoCamaraResfriamentoV7(nullptr);
+    F_RMapeamentoCamaraResfriamentoV7 = form;
+    R81665_SE16149::ExibeFormulario(form, modal);
+}
+
+void LibExit()
+{
+    r08::destruirDialogos();
+    delete Global_Library;
+    Global_Library = nullptr;
+}
+
+double R08_DataHoraServidor()
+{
+    return db::paraDiasCorridos(db::DataHoraServidor());
+}
+
+void R08_RunEventLoop()
+{
+    if (R81665_SE16149::formulariosNaoModais() == 0)
+        return;
+    QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::exec();
+}

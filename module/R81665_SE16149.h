@@ -1,0 +1,43 @@
+#pragma once
+// The module's entry points, start-up and shutdown.
+
+#include <QPointer>
+
+class QWidget;
+class TF_RMapeamentoCamaraResfriamentoV7;
+class QDateTime;
+
+namespace R81665_SE16149 {
+
+// Start-up (at load): application object, Global_Library, the two search
+// dialogs, the short date format. Runs once; later calls do nothing.
+void startUp();
+// Unload: forms the module left alive go, then the application object if ours.
+void shutDown();
+
+// Shows a report form: non-modal at once; modal after the clock check, and
+// destroys it before returning (shown or refused).
+void ExibeFormulario(QWidget* form, bool modal);
+
+// True when the clocks differ by more than three hours (exactly three passes).
+bool relogioDivergente(const QDateTime& servidor, const QDateTime& local);
+
+inline const char* mensagemRelogio() { return "Data/hora do servidor é muito diferente do computador local."; }
+
+// Report forms shown non-modally and still alive.
+int formulariosNaoModais();
+
+} // namespace R81665_SE16149
+
+extern QPointer<TF_RMapeamentoCamaraResfriamentoV7> F_RMapeamentoCamaraResfriamentoV7;
+
+#define R08_EXPORT extern "C" __attribute__((visibility("default")))
+
+R08_EXPORT void DBSyncXE(void* reservado1, void* reservado2, const char* parametros);
+R08_EXPORT void SetEmpresa(double codigo_empresa);
+R08_EXPORT void Ex_F_RMapeamentoCamaraResfriamentoV7(void* reservado, bool modal);
+R08_EXPORT void LibExit();
+
+// For the project's host program only; not part of the ERP's contract.
+R08_EXPORT double R08_DataHoraServidor();
+R08_EXPORT void R08_RunEventLoop();

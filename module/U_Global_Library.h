@@ -1,0 +1,41 @@
+#pragma once
+// Global_Library: the module's container of non-visual objects. DBXConnection
+// is the connection every query of the module runs on; each connect prepares
+// the session (role, language settings, company).
+
+#include "module/StyleRepository.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <memory>
+
+namespace data { class Connection; }
+
+class TGlobal_Library : public QObject {
+    Q_OBJECT
+public:
+    explicit TGlobal_Library(QObject* owner = nullptr);
+    ~TGlobal_Library() override;
+
+    TcxStyleRepository Main_StyleRepository;
+    std::unique_ptr<data::Connection> SQLconectionThreads;
+    QList<QImage> ImageListPneus;       // two pictures, 48 x 70
+    QList<QImage> ImageListVeiculos;    // two pictures, 48 x 70
+    std::unique_ptr<data::Connection> DBXConnection;
+
+    void FormCreate();
+    void DBXConnectionAfterConnect(data::Connection& connection);
+    void SQLconectionThreadsBeforeConnect(data::Connection& connection);
+    void SetEmpresa(double codigo_empresa);
+    // Appends one entry to the daily log in LogPDV/ beside the host executable.
+    void SaveLog(const QString& msg, const QString& Nome);
+
+    // The SET ROLE statement for a role password. Throws app::Error when the
+    // password is empty or has characters other than letters, digits, _ $ #.
+    static QString setRoleStatement(const QString& senhaRole);
+    // Folder of the log files ("<host executable folder>/LogPDV/").
+    static QString logFolder();
+};
+
+extern TGlobal_Library* Global_Library;

@@ -1,0 +1,24 @@
+#include "platform/app/Ansi.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace app {
+
+QString fromAnsi(const QByteArray& bytes)
+{
+    QStringDecoder dec("windows-1252");
+    if (dec.isValid())
+        return dec.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QByteArray toAnsi(const QString& text)
+{
+    QStringEncoder enc("windows-1252");
+    if (enc.isValid())
+        return enc.encode(text);
+    return text.toLatin1();
+}
+
+} // namespace app
