@@ -56,6 +56,10 @@ public:
     sqlite3* sqliteHandle() const;
     embedded::ServerSession* serverSession() const;
 
+    // "Embedded"/"QSQLITE", "Oracle"/"Ora"/"QOCI", "Odbc"/"QODBC", any case; empty is Embedded.
+    // Throws DatabaseError on any other name.
+    static Driver driverFromName(const QString& name);
+
 signals:
     void opened();
     void closed();
@@ -64,5 +68,11 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// An ODBC connection string "DRIVER=...;Database=...;UID=...;PWD=...". A value
+// holding ';', '{' or '}' goes in braces, so no value can add an attribute.
+QString odbcConnectionString(const QString& driverName, const QString& database,
+                             const QString& user, const QString& password);
+QString odbcValue(const QString& value);
 
 } // namespace data

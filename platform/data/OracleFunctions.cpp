@@ -1,0 +1,375 @@
+#include "OracleFunctions.h"
+
+#include "DatabaseError.h"
+#include "TypeMap.h"
+#include "../../embedded/ServerContract.h"
+
+#include <sqlite3.h>
+
+#include <QStringList>
+#include <cmath>
+
+namespace data::sql {
+
+namespace {
+
+// The session's date format, which SET_NLS_PARAMETERS makes day/month/year.
+const QString kSessionDateFormat = QStringLiteral("DD/MM/YYYY");
+
+bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+QString text(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return oracleNumberText(sqlite3_value_double(v));
+    case SQLITE_NULL: return {};
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    }
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    // Oracle has no empty string: it is NULL.
+    if (s.isEmpty()) { sqlite3_result_null(ctx); return; }
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context* ctx, const char* message) { sqlite3_result_error(ctx, message, -1); }
+
+const embedded::ServerSession* session(sqlite3_context* ctx)
+{
+    return static_cast<const embedded::ServerSession*>(sqlite3_user_data(ctx));
+}
+
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QString s;
+    for (int i = 0; i < argc; ++i) s += text(argv[i]);
+    resultText(ctx, s);
+}
+
+void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const auto* ss = session(ctx);
+    const double offset = ss ? ss->clockOffsetDays : 0.0;
+    const QDateTime now = QDateTime::currentDateTime().addMSecs(qint64(std::llround(offset * 86400000.0)));
+    resultText(ctx, dateTimeToText(now));
+}
+
+void fnUser(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const auto* ss = session(ctx);
+    resultText(ctx, ss ? ss->user : QString());
+}
+
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) { sqlite3_result_null(ctx); return; }
+    const QString s = text(argv[0]);
+    qint64 pos = qint64(std::trunc(sqlite3_value_double(argv[1])));
+    if (pos == 0) pos = 1;
+    qint64 start = pos > 0 ? pos - 1 : s.size() + pos;
+    if (start < 0 || start >= s.size()) { sqlite3_result_null(ctx); return; }
+    qint64 len = s.size() - start;
+    if (argc > 2) {
+        const double l = std::trunc(sqlite3_value_double(argv[2]));
+        if (l < 1) { sqlite3_result_null(ctx); return; }
+        len = std::min<qint64>(len, qint64(l));
+    }
+    resultText(ctx, s.mid(start, len));
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, text(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, text(argv[0]).toLower());
+}
+
+void fnTrim(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    QString s = text(argv[0]);
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    resultText(ctx, s.mid(b, e - b));
+}
+
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+bool isNumeric(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// DECODE compares NULL with NULL as equal, unlike "=".
+bool decodeEquals(sqlite3_value* a, sqlite3_value* b)
+{
+    if (isNull(a) || isNull(b)) return isNull(a) && isNull(b);
+    if (isNumeric(a) && isNumeric(b)) return sqlite3_value_double(a) == sqlite3_value_double(b);
+    if (isNumeric(a) || isNumeric(b)) {
+        bool ok = false;
+        const double x = (isNumeric(a) ? text(b) : text(a)).toDouble(&ok);
+        return ok && x == sqlite3_value_double(isNumeric(a) ? a : b);
+    }
+    return text(a) == text(b);
+}
+
+void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 3) { resultError(ctx, "ORA-00938: not enough arguments for function"); return; }
+    int i = 1;
+    for (; i + 1 < argc; i += 2) {
+        if (decodeEquals(argv[0], argv[i])) { sqlite3_result_value(ctx, argv[i + 1]); return; }
+    }
+    if (i < argc) sqlite3_result_value(ctx, argv[i]);
+    else sqlite3_result_null(ctx);
+}
+
+QString numberWithFormat(double v, QString fmt)
+{
+    const bool fm = fmt.startsWith(QLatin1String("FM"), Qt::CaseInsensitive);
+    if (fm) fmt = fmt.mid(2);
+    fmt.replace(u'D', u'.').replace(u'd', u'.').replace(u'G', u',').replace(u'g', u',');
+    const int dot = fmt.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
+    const bool grouping = fmt.contains(u',');
+    const int leadingZeros = int(fmt.left(dot < 0 ? fmt.size() : dot).count(u'0'));
+    QString digits = QString::number(std::fabs(v), 'f', decimals);
+    QString whole = digits.section(u'.', 0, 0);
+    const QString frac = decimals ? digits.section(u'.', 1, 1) : QString();
+    if (whole == u"0" && leadingZeros == 0 && decimals > 0) whole.clear();
+    while (whole.size() < leadingZeros) whole.prepend(u'0');
+    if (grouping)
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, u',');
+    QString out = (v < 0 ? QStringLiteral("-") : QString()) + whole + (decimals ? u'.' + frac : QString());
+    const int width = int(fmt.size()) + 1;   // Oracle keeps a place for the sign
+    if (out.size() > width) return QString(width, u'#');
+    if (!fm) out = out.rightJustified(width, u' ');
+    return out;
+}
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    const QString fmt = argc > 1 ? text(argv[1]) : QString();
+    if (isNumeric(argv[0])) {
+        const double v = sqlite3_value_double(argv[0]);
+        resultText(ctx, fmt.isEmpty() ? text(argv[0]) : numberWithFormat(v, fmt));
+        return;
+    }
+    const QString s = text(argv[0]);
+    const QDateTime dt = dateTimeFromText(s);
+    if (dt.isValid()) {
+        resultText(ctx, oracleDateText(dt, fmt.isEmpty() ? kSessionDateFormat : fmt));
+        return;
+    }
+    if (!fmt.isEmpty()) {
+        bool ok = false;
+        const double v = s.toDouble(&ok);
+        if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
+        resultText(ctx, numberWithFormat(v, fmt));
+        return;
+    }
+    resultText(ctx, s);
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    const QString s = text(argv[0]);
+    if (dateTimeFromText(s).isValid() && argc == 1) { resultText(ctx, s); return; }
+    const QDateTime dt = oracleParseDate(s.trimmed(), argc > 1 ? text(argv[1]) : kSessionDateFormat);
+    if (!dt.isValid()) { resultError(ctx, "ORA-01858: a non-numeric character was found where a numeric was expected"); return; }
+    resultText(ctx, dateTimeToText(dt));
+}
+
+void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    if (isNumeric(argv[0])) { sqlite3_result_value(ctx, argv[0]); return; }
+    bool ok = false;
+    const double v = text(argv[0]).trimmed().toDouble(&ok);
+    if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
+    if (v == std::trunc(v) && std::fabs(v) < 9.2e18) sqlite3_result_int64(ctx, qint64(v));
+    else sqlite3_result_double(ctx, v);
+}
+
+void wmConcatStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto** list = static_cast<QStringList**>(sqlite3_aggregate_context(ctx, sizeof(QStringList*)));
+    if (!list) { sqlite3_result_error_nomem(ctx); return; }
+    if (isNull(argv[0])) return;
+    if (!*list) *list = new QStringList;
+    (*list)->append(text(argv[0]));
+}
+
+void wmConcatFinal(sqlite3_context* ctx)
+{
+    auto** list = static_cast<QStringList**>(sqlite3_aggregate_context(ctx, 0));
+    if (!list || !*list) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, (*list)->join(u','));
+    delete *list;
+    *list = nullptr;
+}
+
+struct Scalar { const char* name; int args; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool deterministic; };
+
+// Format elements, longest first so that "HH24" wins over "HH".
+const char* const kDateElements[] = {"YYYY", "HH24", "HH12", "YY", "MM", "DD", "HH", "MI", "SS"};
+
+} // namespace
+
+QString oracleNumberText(double v)
+{
+    if (std::isnan(v)) return QStringLiteral("NaN");
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+    QString s = QString::number(v, 'g', 15);
+    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
+    return s;
+}
+
+QString oracleDateText(const QDateTime& dt, const QString& format)
+{
+    QString out;
+    int i = 0;
+    while (i < format.size()) {
+        if (format[i] == u'"') {
+            const int end = format.indexOf(u'"', i + 1);
+            out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        bool matched = false;
+        for (const char* e : kDateElements) {
+            const QLatin1String el(e);
+            if (!QStringView(format).mid(i).startsWith(el, Qt::CaseInsensitive)) continue;
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+            if (el == QLatin1String("YYYY")) out += QString::number(d.year()).rightJustified(4, u'0');
+            else if (el == QLatin1String("YY")) out += two(d.year() % 100);
+            else if (el == QLatin1String("MM")) out += two(d.month());
+            else if (el == QLatin1String("DD")) out += two(d.day());
+            else if (el == QLatin1String("HH24")) out += two(t.hour());
+            else if (el == QLatin1String("MI")) out += two(t.minute());
+            else if (el == QLatin1String("SS")) out += two(t.second());
+            else out += two(t.hour() % 12 == 0 ? 12 : t.hour() % 12);
+            i += int(el.size());
+            matched = true;
+            break;
+        }
+        if (!matched) out += format[i++];
+    }
+    return out;
+}
+
+QDateTime oracleParseDate(const QString& text, const QString& format)
+{
+    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    bool pm = false, twelve = false;
+    int i = 0, p = 0;
+    const auto number = [&](int maxDigits, int* out) {
+        int n = 0, digits = 0;
+        while (p < text.size() && digits < maxDigits && text[p].isDigit()) { n = n * 10 + text[p].digitValue(); ++p; ++digits; }
+        *out = n;
+        return digits > 0;
+    };
+    while (i < format.size()) {
+        bool matched = false;
+        for (const char* e : kDateElements) {
+            const QLatin1String el(e);
+            if (!QStringView(format).mid(i).startsWith(el, Qt::CaseInsensitive)) continue;
+            bool ok = false;
+            if (el == QLatin1String("YYYY")) ok = number(4, &year);
+            else if (el == QLatin1String("YY")) { ok = number(2, &year); year += 2000; }
+            else if (el == QLatin1String("MM")) ok = number(2, &month);
+            else if (el == QLatin1String("DD")) ok = number(2, &day);
+            else if (el == QLatin1String("HH24")) ok = number(2, &hour);
+            else if (el == QLatin1String("MI")) ok = number(2, &minute);
+            else if (el == QLatin1String("SS")) ok = number(2, &second);
+            else { ok = number(2, &hour); twelve = true; }
+            if (!ok) return {};
+            i += int(el.size());
+            matched = true;
+            break;
+        }
+        if (matched) continue;
+        if (QStringView(format).mid(i).startsWith(QLatin1String("AM"), Qt::CaseInsensitive)
+            || QStringView(format).mid(i).startsWith(QLatin1String("PM"), Qt::CaseInsensitive)) {
+            pm = QStringView(text).mid(p).startsWith(QLatin1String("PM"), Qt::CaseInsensitive);
+            i += 2; p += 2;
+            continue;
+        }
+        // A separator of the format matches any one non-digit of the text.
+        if (p >= text.size() || text[p].isDigit()) return {};
+        ++i; ++p;
+    }
+    if (p != text.size()) return {};
+    if (twelve) hour = hour % 12 + (pm ? 12 : 0);
+    const QDate d(year, month, day);
+    const QTime t(hour, minute, second);
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t);
+}
+
+void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session)
+{
+    static const Scalar scalars[] = {
+        {"ORA_CONCAT", -1, fnConcat, true},
+        {"ORA_SYSDATE", 0, fnSysdate, false},
+        {"ORA_USER", 0, fnUser, false},
+        {"SUBSTR", 2, fnSubstr, true},
+        {"SUBSTR", 3, fnSubstr, true},
+        {"UPPER", 1, fnUpper, true},
+        {"LOWER", 1, fnLower, true},
+        {"TRIM", 1, fnTrim, true},
+        {"NVL", 2, fnNvl, true},
+        {"NVL2", 3, fnNvl2, true},
+        {"DECODE", -1, fnDecode, true},
+        {"TO_CHAR", 1, fnToChar, true},
+        {"TO_CHAR", 2, fnToChar, true},
+        {"TO_DATE", 1, fnToDate, true},
+        {"TO_DATE", 2, fnToDate, true},
+        {"TO_NUMBER", 1, fnToNumber, true},
+    };
+    const auto check = [db](int rc, const char* name) {
+        if (rc != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("Cannot register %1: %2").arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db))));
+    };
+    for (const Scalar& s : scalars) {
+        const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
+        check(sqlite3_create_function_v2(db, s.name, s.args, flags, const_cast<embedded::ServerSession*>(session),
+                                         s.fn, nullptr, nullptr, nullptr), s.name);
+    }
+    check(sqlite3_create_function_v2(db, "WM_CONCAT", 1, SQLITE_UTF8, nullptr, nullptr, wmConcatStep, wmConcatFinal, nullptr),
+          "WM_CONCAT");
+    char* err = nullptr;
+    if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw DatabaseError(msg);
+    }
+}
+
+} // namespace data::sql

@@ -1,0 +1,307 @@
+#include "OracleRewrite.h"
+
+#include "DatabaseError.h"
+#include "SqlTokenizer.h"
+
+#include <QSet>
+
+namespace data::sql {
+
+QString sqlRoutineName(const QString& dottedName)
+{
+    QString s = dottedName.toUpper();
+    return s.replace(QLatin1Char('.'), QStringLiteral("__"));
+}
+
+namespace {
+
+Token word(const QString& s) { return {TokenKind::Word, s}; }
+Token op(const QString& s) { return {TokenKind::Op, s}; }
+Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
+
+[[noreturn]] void fail(const QString& message) { throw DatabaseError(message); }
+
+QString unquote(const Token& t)
+{
+    if (t.kind != TokenKind::QuotedIdent) return t.text;
+    QString s = t.text.mid(1, t.text.size() - (t.text.endsWith(u'"') && t.text.size() > 1 ? 2 : 1));
+    return s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+void refuseOuterJoinMark(const Tokens& t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isOp(u"(")) continue;
+        const int p = nextSignificant(t, i + 1);
+        const int c = p < 0 ? -1 : nextSignificant(t, p + 1);
+        if (p >= 0 && c >= 0 && t[p].isOp(u"+") && t[c].isOp(u")"))
+            fail(QStringLiteral("The outer-join mark (+) is not supported by the embedded engine; "
+                                "write the join as LEFT JOIN ... ON ..."));
+    }
+}
+
+// Significant tokens from `from` on, as indices.
+std::vector<int> significant(const Tokens& t, int from = 0)
+{
+    std::vector<int> out;
+    for (int i = from; i < int(t.size()); ++i)
+        if (t[i].isSignificant()) out.push_back(i);
+    return out;
+}
+
+// Reads a dotted name starting at token i. Returns the index of its last part
+// and fills the dotted upper-case name; parts are Words or quoted identifiers.
+int readChain(const Tokens& t, int i, QString* dotted, bool* allWords)
+{
+    int last = i;
+    *dotted = t[i].kind == TokenKind::Word ? t[i].text.toUpper() : unquote(t[i]);
+    *allWords = t[i].kind == TokenKind::Word;
+    for (;;) {
+        const int dot = nextSignificant(t, last + 1);
+        if (dot < 0 || !t[dot].isOp(u".")) break;
+        const int part = nextSignificant(t, dot + 1);
+        if (part < 0 || (t[part].kind != TokenKind::Word && t[part].kind != TokenKind::QuotedIdent)) break;
+        *allWords = *allWords && t[part].kind == TokenKind::Word;
+        *dotted += QLatin1Char('.') + (t[part].kind == TokenKind::Word ? t[part].text.toUpper() : unquote(t[part]));
+        last = part;
+    }
+    return last;
+}
+
+Rewritten setRole(const Tokens& t)
+{
+    const auto s = significant(t);
+    auto bad = [] { fail(QStringLiteral("ORA-00922: missing or invalid option (expected SET ROLE <role> IDENTIFIED BY <password>)")); };
+    if (s.size() < 6 || s.size() > 7) bad();
+    const Token& role = t[s[2]];
+    const Token& pw = t[s[5]];
+    if (!t[s[3]].isWord(u"IDENTIFIED") || !t[s[4]].isWord(u"BY")) bad();
+    if (role.kind != TokenKind::Word && role.kind != TokenKind::QuotedIdent) bad();
+    if (pw.kind != TokenKind::Word && pw.kind != TokenKind::QuotedIdent && pw.kind != TokenKind::Number) bad();
+    if (s.size() == 7 && !t[s[6]].isOp(u";")) bad();
+    Rewritten r;
+    r.kind = Rewritten::Kind::SetRole;
+    r.role = role.kind == TokenKind::Word ? role.text.toUpper() : unquote(role);
+    r.password = unquote(pw);
+    return r;
+}
+
+// "BEGIN pkg.proc(args); END;" -> "SELECT pkg.proc(args)". Only one call of a
+// known routine fits in a SELECT; anything else is refused.
+Tokens plsqlCall(const Tokens& t, const RoutineCatalog& routines)
+{
+    const auto notSupported = [] {
+        fail(QStringLiteral("The embedded engine runs a PL/SQL block only when it holds one call of a server routine"));
+    };
+    const int begin = nextSignificant(t, 0);
+    const int name = nextSignificant(t, begin + 1);
+    if (name < 0 || t[name].kind != TokenKind::Word) notSupported();
+    QString dotted;
+    bool allWords = false;
+    int last = readChain(t, name, &dotted, &allWords);
+    if (!allWords || !routines.contains(dotted))
+        fail(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(dotted));
+    int k = nextSignificant(t, last + 1);
+    if (k >= 0 && t[k].isOp(u"(")) {
+        last = matchingClose(t, k);
+        if (last < 0) notSupported();
+        k = nextSignificant(t, last + 1);
+    }
+    if (k < 0 || !t[k].isOp(u";")) notSupported();
+    const int end = nextSignificant(t, k + 1);
+    if (end < 0 || !t[end].isWord(u"END")) notSupported();
+    const int tail = nextSignificant(t, end + 1);
+    if (tail >= 0 && !(t[tail].isOp(u";") && nextSignificant(t, tail + 1) < 0)) notSupported();
+
+    Tokens out;
+    out.insert(out.end(), t.begin(), t.begin() + begin);
+    out.push_back(word(QStringLiteral("SELECT")));
+    out.push_back(space());
+    out.insert(out.end(), t.begin() + name, t.begin() + last + 1);
+    return out;
+}
+
+Tokens deleteWithoutFrom(Tokens t)
+{
+    const int del = nextSignificant(t, 0);
+    const int next = nextSignificant(t, del + 1);
+    if (next >= 0 && !t[next].isWord(u"FROM"))
+        t.insert(t.begin() + del + 1, {space(), word(QStringLiteral("FROM"))});
+    return t;
+}
+
+// Names, package calls, clock and user; '' as NULL.
+Tokens rewriteNames(const Tokens& t, const RoutineCatalog& routines)
+{
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (int i = 0; i < int(t.size()); ++i) {
+        const Token& tok = t[i];
+        if (tok.kind == TokenKind::String && tok.text == u"''") {
+            out.push_back(word(QStringLiteral("NULL")));
+            continue;
+        }
+        if (tok.kind != TokenKind::Word && tok.kind != TokenKind::QuotedIdent) {
+            out.push_back(tok);
+            continue;
+        }
+        QString dotted;
+        bool allWords = false;
+        const int last = readChain(t, i, &dotted, &allWords);
+        const int after = nextSignificant(t, last + 1);
+        const bool called = after >= 0 && t[after].isOp(u"(");
+        const int before = prevSignificant(t, i - 1);
+        const bool qualified = before >= 0 && t[before].isOp(u".");
+        if (allWords && !qualified && routines.contains(dotted)) {
+            out.push_back(word(sqlRoutineName(dotted)));
+            if (!called) { out.push_back(op(QStringLiteral("("))); out.push_back(op(QStringLiteral(")"))); }
+            i = last;
+            continue;
+        }
+        if (tok.kind == TokenKind::Word && last == i && !qualified && !called
+            && (dotted == u"SYSDATE" || dotted == u"USER")) {
+            out.push_back(word(dotted == u"SYSDATE" ? QStringLiteral("ORA_SYSDATE()") : QStringLiteral("ORA_USER()")));
+            continue;
+        }
+        out.push_back(tok.kind == TokenKind::Word ? word(tok.text.toUpper()) : tok);
+    }
+    return out;
+}
+
+bool isKeywordBeforeParen(const Token& t)
+{
+    static const QSet<QString> keywords = {
+        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("WHEN"),
+        QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("IN"), QStringLiteral("EXISTS"),
+        QStringLiteral("SELECT"), QStringLiteral("WHERE"), QStringLiteral("ON"), QStringLiteral("FROM"),
+        QStringLiteral("BY"), QStringLiteral("AS"), QStringLiteral("IS"), QStringLiteral("LIKE"),
+        QStringLiteral("UNION"), QStringLiteral("ALL"), QStringLiteral("DISTINCT"), QStringLiteral("CASE"),
+        QStringLiteral("VALUES"), QStringLiteral("HAVING"), QStringLiteral("RETURN"), QStringLiteral("SET")};
+    return keywords.contains(t.text.toUpper());
+}
+
+// Start of the operand that ends just before the "||" at `opIndex`.
+int operandStart(const Tokens& t, int opIndex)
+{
+    int k = prevSignificant(t, opIndex - 1);
+    if (k < 0) return -1;
+    if (t[k].isOp(u")")) {
+        int o = matchingOpen(t, k);
+        if (o < 0) return -1;
+        int p = prevSignificant(t, o - 1);
+        if (p < 0 || (t[p].kind != TokenKind::Word && t[p].kind != TokenKind::QuotedIdent) || isKeywordBeforeParen(t[p]))
+            return o;
+        k = p;
+    } else if (t[k].isWord(u"END")) {
+        int depth = 0;
+        for (int i = k; i >= 0; --i) {
+            if (t[i].isWord(u"END")) ++depth;
+            else if (t[i].isWord(u"CASE") && --depth == 0) return i;
+        }
+        return -1;
+    } else if (t[k].kind == TokenKind::String || t[k].kind == TokenKind::Number || t[k].kind == TokenKind::Param) {
+        return k;
+    } else if (t[k].kind != TokenKind::Word && t[k].kind != TokenKind::QuotedIdent && !t[k].isOp(u"*")) {
+        return -1;
+    }
+    // Walk back over a dotted name.
+    for (;;) {
+        const int dot = prevSignificant(t, k - 1);
+        if (dot < 0 || !t[dot].isOp(u".")) return k;
+        const int part = prevSignificant(t, dot - 1);
+        if (part < 0 || (t[part].kind != TokenKind::Word && t[part].kind != TokenKind::QuotedIdent)) return k;
+        k = part;
+    }
+}
+
+// Last token of the operand that starts at the first significant token from `from`.
+int operandEnd(const Tokens& t, int from, int* start)
+{
+    int k = nextSignificant(t, from);
+    if (k < 0) return -1;
+    *start = k;
+    if (t[k].isOp(u"+") || t[k].isOp(u"-")) {
+        k = nextSignificant(t, k + 1);
+        if (k < 0) return -1;
+    }
+    if (t[k].isOp(u"(")) return matchingClose(t, k);
+    if (t[k].isWord(u"CASE")) {
+        int depth = 0;
+        for (int i = k; i < int(t.size()); ++i) {
+            if (t[i].isWord(u"CASE")) ++depth;
+            else if (t[i].isWord(u"END") && --depth == 0) return i;
+        }
+        return -1;
+    }
+    if (t[k].kind == TokenKind::String || t[k].kind == TokenKind::Number || t[k].kind == TokenKind::Param) return k;
+    if (t[k].kind != TokenKind::Word && t[k].kind != TokenKind::QuotedIdent) return -1;
+    QString dotted;
+    bool allWords = false;
+    int last = readChain(t, k, &dotted, &allWords);
+    const int after = nextSignificant(t, last + 1);
+    if (after >= 0 && t[after].isOp(u"(") && t[last].kind == TokenKind::Word) return matchingClose(t, after);
+    return last;
+}
+
+// "a || b || c" -> "ORA_CONCAT(a, b, c)": Oracle skips NULL operands.
+// SQLite's "||" binds tighter than any other binary operator, so each
+// operand is one unary expression.
+Tokens rewriteConcat(Tokens t)
+{
+    for (;;) {
+        int first = -1;
+        for (int i = 0; i < int(t.size()); ++i)
+            if (t[i].isOp(u"||")) { first = i; break; }
+        if (first < 0) return t;
+        const auto cannot = [] { fail(QStringLiteral("The embedded engine cannot read the operands of '||'")); };
+        const int left = operandStart(t, first);
+        if (left < 0) cannot();
+        std::vector<std::pair<int, int>> operands{{left, prevSignificant(t, first - 1)}};
+        int pos = first;
+        for (;;) {
+            int s = -1;
+            const int e = operandEnd(t, pos + 1, &s);
+            if (e < 0) cannot();
+            operands.emplace_back(s, e);
+            const int n = nextSignificant(t, e + 1);
+            if (n < 0 || !t[n].isOp(u"||")) break;
+            pos = n;
+        }
+        Tokens call{word(QStringLiteral("ORA_CONCAT")), op(QStringLiteral("("))};
+        for (size_t k = 0; k < operands.size(); ++k) {
+            if (k) { call.push_back(op(QStringLiteral(","))); call.push_back(space()); }
+            call.insert(call.end(), t.begin() + operands[k].first, t.begin() + operands[k].second + 1);
+        }
+        call.push_back(op(QStringLiteral(")")));
+        const int end = operands.back().second;
+        t.erase(t.begin() + left, t.begin() + end + 1);
+        t.insert(t.begin() + left, call.begin(), call.end());
+    }
+}
+
+} // namespace
+
+Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines)
+{
+    Tokens t = tokenize(oracleSql);
+    refuseOuterJoinMark(t);
+    const int f = nextSignificant(t, 0);
+    if (f >= 0 && t[f].isWord(u"SET")) {
+        const int n = nextSignificant(t, f + 1);
+        if (n >= 0 && t[n].isWord(u"ROLE")) return setRole(t);
+    }
+    if (f >= 0 && (t[f].isWord(u"BEGIN") || t[f].isWord(u"DECLARE"))) {
+        if (t[f].isWord(u"DECLARE"))
+            fail(QStringLiteral("The embedded engine runs a PL/SQL block only when it holds one call of a server routine"));
+        t = plsqlCall(t, routines);
+    } else if (f >= 0 && t[f].isWord(u"DELETE")) {
+        t = deleteWithoutFrom(std::move(t));
+    }
+    t = rewriteNames(t, routines);
+    t = rewriteConcat(std::move(t));
+    Rewritten r;
+    r.sql = join(t);
+    return r;
+}
+
+} // namespace data::sql

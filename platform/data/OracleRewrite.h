@@ -1,0 +1,30 @@
+#pragma once
+// Makes SQLite run a statement written in Oracle's dialect. Works on tokens,
+// so literals, quoted identifiers, comments and parameters pass untouched.
+
+#include <QHash>
+#include <QString>
+
+namespace data::sql {
+
+// Server routines the engine offers, by dotted upper-case name
+// ("KORVA.PKG_KORVA.GET_EMPRESA"); the value says whether it is a procedure.
+using RoutineCatalog = QHash<QString, bool>;
+
+struct Rewritten {
+    enum class Kind { Statement, SetRole };
+    Kind kind = Kind::Statement;
+    QString sql;        // Statement: the text for SQLite
+    QString role;       // SetRole: upper-case role name
+    QString password;   // SetRole: as written; never logged or shown
+};
+
+// Throws DatabaseError for what the embedded engine cannot run (the "(+)"
+// outer-join mark, a PL/SQL block that is more than one known call, a
+// malformed SET ROLE). Error messages never repeat the statement.
+Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines);
+
+// The SQL name of a server routine registered on the connection.
+QString sqlRoutineName(const QString& dottedName);
+
+} // namespace data::sql

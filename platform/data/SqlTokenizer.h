@@ -1,0 +1,37 @@
+#pragma once
+// Splits SQL text into tokens without losing a character: joining the texts
+// of the tokens gives the input back. String literals, quoted identifiers,
+// comments and ":name" parameters each come out whole, so later passes never
+// touch what is inside them.
+
+#include <QString>
+#include <vector>
+
+namespace data::sql {
+
+enum class TokenKind { Space, Comment, String, QuotedIdent, Word, Number, Param, Op };
+
+struct Token {
+    TokenKind kind;
+    QString text;
+
+    bool isSignificant() const { return kind != TokenKind::Space && kind != TokenKind::Comment; }
+    bool isOp(QStringView op) const { return kind == TokenKind::Op && text == op; }
+    bool isWord(QStringView w) const { return kind == TokenKind::Word && text.compare(w, Qt::CaseInsensitive) == 0; }
+    // Parameter name without the colon.
+    QString paramName() const { return kind == TokenKind::Param ? text.mid(1) : QString(); }
+};
+
+using Tokens = std::vector<Token>;
+
+Tokens tokenize(const QString& sql);
+QString join(const Tokens& tokens);
+
+// Index of the next / previous significant token, or -1.
+int nextSignificant(const Tokens& t, int from);
+int prevSignificant(const Tokens& t, int from);
+// Index of the token closing the bracket opened at `open`, or -1.
+int matchingClose(const Tokens& t, int open);
+int matchingOpen(const Tokens& t, int close);
+
+} // namespace data::sql
