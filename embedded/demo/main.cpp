@@ -1,0 +1,123 @@
+// make-demo-db: creates an embedded server folder with the demo plant and,
+// optionally, the module's settings file pointing at it.
+#include "DemoGenerator.h"
+#include "ServerContract.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "make-demo-db: %s\n", qPrintable(message));
+    return 1;
+}
+
+int intOption(const QCommandLineParser& p, const QString& name, int fallback, bool& ok)
+{
+    if (!p.isSet(name))
+        return fallback;
+    return p.value(name).toInt(&ok);
+}
+
+// The settings hold the role password: the file is private to its owner from its first byte.
+void writeSettings(const QString& path, const QString& rolePassword)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw embedded::ServerError(QStringLiteral("cannot create the folder of %1").arg(path).toStdString());
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::Append))
+            throw embedded::ServerError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("R08"));
+    s.setValue(QStringLiteral("Driver"), QStringLiteral("EMBEDDED"));
+    s.setValue(QStringLiteral("SenhaRole"), rolePassword);
+    s.endGroup();
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        throw embedded::ServerError(QStringLiteral("cannot write %1").arg(path).toStdString());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("make-demo-db"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Creates an embedded server folder holding a demo beef plant: companies, production lines,\n"
+        "cooling chambers, lots and slaughter days. The demo user DEMO is granted the demo companies."));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("out"), QStringLiteral("Server folder to create."), QStringLiteral("DIR")});
+    p.addOption({QStringLiteral("settings"), QStringLiteral("Module settings file (INI) to write: driver and role password."), QStringLiteral("INI")});
+    p.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the demo data (default 1)."), QStringLiteral("N"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("heads"), QStringLiteral("Head slaughtered per line and day (default: 1,500 to 3,000 drawn from the seed)."), QStringLiteral("N")});
+    p.addOption({QStringLiteral("days"), QStringLiteral("Number of slaughter days (default 3)."), QStringLiteral("N"), QStringLiteral("3")});
+    p.addOption({QStringLiteral("date"), QStringLiteral("Last slaughter day, yyyy-MM-dd (default: today)."), QStringLiteral("DATE")});
+    p.addOption({QStringLiteral("password"), QStringLiteral("Password of the user DEMO (default \"demo\")."), QStringLiteral("P")});
+    p.addOption({QStringLiteral("force"), QStringLiteral("Replace a server already in the folder.")});
+    p.process(app);
+
+    if (!p.isSet(QStringLiteral("out")) || p.value(QStringLiteral("out")).trimmed().isEmpty())
+        return fail(QStringLiteral("--out DIR is required (see --help)"));
+
+    embedded::demo::DemoOptions o;
+    o.outDir = p.value(QStringLiteral("out"));
+    bool ok = true;
+    o.seed = p.value(QStringLiteral("seed")).toUInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("--seed needs a whole number, not '%1'").arg(p.value(QStringLiteral("seed"))));
+    o.headsPerDay = intOption(p, QStringLiteral("heads"), 0, ok);
+    if (!ok || (p.isSet(QStringLiteral("heads")) && o.headsPerDay < 1))
+        return fail(QStringLiteral("--heads needs a whole number above 0, not '%1'").arg(p.value(QStringLiteral("heads"))));
+    o.days = intOption(p, QStringLiteral("days"), 3, ok);
+    if (!ok)
+        return fail(QStringLiteral("--days needs a whole number, not '%1'").arg(p.value(QStringLiteral("days"))));
+    if (p.isSet(QStringLiteral("date"))) {
+        o.lastDay = QDate::fromString(p.value(QStringLiteral("date")), QStringLiteral("yyyy-MM-dd"));
+        if (!o.lastDay.isValid())
+            return fail(QStringLiteral("--date needs a date written yyyy-MM-dd, not '%1'").arg(p.value(QStringLiteral("date"))));
+    }
+    const bool ownPassword = p.isSet(QStringLiteral("password"));
+    if (ownPassword) {
+        o.userPassword = p.value(QStringLiteral("password"));
+        if (o.userPassword.isEmpty())
+            return fail(QStringLiteral("--password must not be empty"));
+    }
+    o.force = p.isSet(QStringLiteral("force"));
+
+    try {
+        const embedded::demo::DemoSummary s = embedded::demo::generate(o);
+        if (p.isSet(QStringLiteral("settings")))
+            writeSettings(p.value(QStringLiteral("settings")), s.rolePassword);
+        std::printf("Demo server created in %s\n", qPrintable(QDir(o.outDir).absolutePath()));
+        std::printf("  %d companies, %d production lines, %d chambers (%d active cooling chambers)\n",
+                    s.companies, s.lines, s.chambers, s.coolingChambers);
+        std::printf("  slaughter days %s to %s: %d lots, %d head, %d anomaly records\n",
+                    qPrintable(s.firstDay.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(s.lastDay.toString(QStringLiteral("dd/MM/yyyy"))),
+                    s.lots, s.heads, s.anomalies);
+        if (p.isSet(QStringLiteral("settings")))
+            std::printf("  module settings written to %s (role password stored there only)\n", qPrintable(p.value(QStringLiteral("settings"))));
+        // A demo database's password is demo data; one chosen by the user is not echoed.
+        if (ownPassword)
+            std::printf("  user: %s  password: the one given with --password\n", qPrintable(o.userName));
+        else
+            std::printf("  user: %s  password: %s\n", qPrintable(o.userName), qPrintable(o.userPassword));
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    return 0;
+}
