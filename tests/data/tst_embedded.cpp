@@ -1,0 +1,408 @@
+// The embedded engine end to end: connecting to a server folder, the
+// session preparation statements, parameters, types, and Oracle semantics
+// checked by running statements.
+#include "ClientDataSet.h"
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "Query.h"
+#include "ServerContract.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace data;
+
+namespace {
+const QString kRolePassword = QStringLiteral("R0LEPASSWORD29CHARACTERSXYZ12");
+}
+
+class TestEmbedded : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+    QString server;
+
+    std::unique_ptr<Connection> connect(const QString& user = QStringLiteral("demo"),
+                                        const QString& password = QStringLiteral("demo123"))
+    {
+        auto c = std::make_unique<Connection>(QStringLiteral("OracleConnection"));
+        c->setParam(QStringLiteral("Database"), server);
+        c->setParam(QStringLiteral("User_Name"), user);
+        c->setParam(QStringLiteral("Password"), password);
+        c->open();
+        return c;
+    }
+
+    static QVariant scalar(Connection& c, const QString& sql)
+    {
+        Query q(&c);
+        q.setSql(sql);
+        q.open();
+        if (q.rows().size() != 1) throw DatabaseError(QStringLiteral("expected one row"));
+        return q.rows()[0][0];
+    }
+
+    static void exec(Connection& c, const QString& sql)
+    {
+        Query q(&c);
+        q.setSql(sql);
+        q.execSql();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        server = tmp.filePath(QStringLiteral("server"));
+        embedded::createServer(server, {{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1, 2}},
+                                        {QStringLiteral("OUTRO"), QStringLiteral("outro123"), {1}}},
+                               kRolePassword);
+        auto c = connect();
+        exec(*c, QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO, TEMPERATURA_ALVO) "
+                                "VALUES (1, 101, 7, 'Câmara Sete', 'C', 1, 0.5)"));
+        exec(*c, QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
+                                "VALUES (2, 102, 8, 'câmara oito', 'C', 0)"));
+    }
+
+    void missingServerFolderIsNamedAndNothingCreated_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no folder") << QStringLiteral("nao_existe") << QStringLiteral("does not exist");
+        QTest::newRow("folder without server") << QStringLiteral("vazia") << QStringLiteral("holds no SERVER.db");
+    }
+    void missingServerFolderIsNamedAndNothingCreated()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        const QString path = tmp.filePath(folder);
+        if (folder == u"vazia") QVERIFY(QDir().mkpath(path));
+        Connection c(QStringLiteral("x"));
+        c.setParam(QStringLiteral("DATABASE"), path);
+        c.setParam(QStringLiteral("User_Name"), QStringLiteral("demo"));
+        c.setParam(QStringLiteral("Password"), QStringLiteral("demo123"));
+        try {
+            c.open();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        }
+        QVERIFY(!c.isOpen());
+        QCOMPARE(c.param(QStringLiteral("database")), path);
+        if (folder == u"vazia") QVERIFY(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        else QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void wrongUserOrPasswordIsRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QStringLiteral("demo") << QStringLiteral("errada");
+        QTest::newRow("unknown user") << QStringLiteral("ninguem") << QStringLiteral("demo123");
+    }
+    void wrongUserOrPasswordIsRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        Connection c(QStringLiteral("x"));
+        c.setParamList({QStringLiteral("Database=") + server, QStringLiteral("User_Name=") + user,
+                        QStringLiteral("Password=") + password, QStringLiteral("DEFAULT COMPANY=1")});
+        bool afterConnectRan = false;
+        c.afterConnect = [&](Connection&) { afterConnectRan = true; };
+        try {
+            c.open();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("ORA-01017")), qPrintable(e.message()));
+        }
+        QVERIFY(!c.isOpen());
+        QVERIFY(!afterConnectRan);
+        QCOMPARE(c.paramList().size(), 4);
+        QCOMPARE(c.param(QStringLiteral("default company")), QStringLiteral("1"));
+    }
+
+    void sessionPreparationAndParameterChangeReconnects()
+    {
+        Connection c(QStringLiteral("OracleConnection"));
+        c.setParam(QStringLiteral("Database"), server);
+        c.setParam(QStringLiteral("User_Name"), QStringLiteral("demo"));
+        c.setParam(QStringLiteral("Password"), QStringLiteral("demo123"));
+        c.setParam(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("2"));
+        int connects = 0;
+        c.afterConnect = [&](Connection& conn) {
+            ++connects;
+            Query q(&conn);
+            q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + kRolePassword);
+            q.execSql();
+            q.setSql(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+            q.execSql();
+            q.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+            q.paramByName(QStringLiteral("empresa")).setAsFloat(conn.param(QStringLiteral("default company")).toDouble());
+            q.execSql();
+        };
+        // Opening on demand: the first query connects.
+        QCOMPARE(scalar(c, QStringLiteral("SELECT KORVA.PKG_KORVA.GET_EMPRESA FROM DUAL")).toDouble(), 2.0);
+        QVERIFY(c.serverSession()->roleEnabled);
+        QVERIFY(c.serverSession()->nlsApplied);
+        c.setParam(QStringLiteral("default company"), QStringLiteral("1"));
+        QVERIFY(!c.isOpen());
+        QCOMPARE(scalar(c, QStringLiteral("select korva.pkg_korva.get_empresa() from dual")).toDouble(), 1.0);
+        QCOMPARE(connects, 2);
+    }
+
+    void wrongRolePasswordKeepsTheSecretAndTheConnection()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SENHAERRADA123"));
+        try {
+            q.execSql();
+            QFAIL("role enabled");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("ORA-01979")), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(QStringLiteral("SENHAERRADA123")));
+        }
+        QVERIFY(c->isOpen());
+        QVERIFY(!c->serverSession()->roleEnabled);
+    }
+
+    void semantics_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");   // "<null>" for NULL
+        QTest::newRow("concat skips null") << QStringLiteral("'a' || NULL || 'b'") << QStringLiteral("ab");
+        QTest::newRow("concat of nulls") << QStringLiteral("NULL || NULL") << QStringLiteral("<null>");
+        QTest::newRow("concat number") << QStringLiteral("'( ' || 5 || ' )' || 2.50") << QStringLiteral("( 5 )2.5");
+        QTest::newRow("empty literal is null") << QStringLiteral("CASE WHEN '' IS NULL THEN 'nulo' ELSE 'texto' END") << QStringLiteral("nulo");
+        QTest::newRow("substr from 0") << QStringLiteral("SUBSTR('abcdef', 0, 3)") << QStringLiteral("abc");
+        QTest::newRow("substr from 1") << QStringLiteral("SUBSTR('abcdef', 1, 3)") << QStringLiteral("abc");
+        QTest::newRow("substr from the end") << QStringLiteral("SUBSTR('abcdef', -2)") << QStringLiteral("ef");
+        QTest::newRow("substr past the end") << QStringLiteral("SUBSTR('abc', 5)") << QStringLiteral("<null>");
+        QTest::newRow("substr of a number") << QStringLiteral("SUBSTR(12345, 2, 2)") << QStringLiteral("23");
+        QTest::newRow("like is case-sensitive") << QStringLiteral("CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END") << QStringLiteral("0");
+        QTest::newRow("like matches case") << QStringLiteral("CASE WHEN 'Abc' LIKE 'A%' THEN 1 ELSE 0 END") << QStringLiteral("1");
+        QTest::newRow("upper accents") << QStringLiteral("UPPER('maturação é')") << QStringLiteral("MATURAÇÃO É");
+        QTest::newRow("lower accents") << QStringLiteral("LOWER('CÂMARA ÇÃ')") << QStringLiteral("câmara çã");
+        QTest::newRow("nvl") << QStringLiteral("NVL(NULL, 'x')") << QStringLiteral("x");
+        QTest::newRow("nvl2") << QStringLiteral("NVL2(1, 'a', 'b') || NVL2(NULL, 'a', 'b')") << QStringLiteral("ab");
+        QTest::newRow("decode match") << QStringLiteral("DECODE(2, 1, 'um', 2, 'dois', 'outro')") << QStringLiteral("dois");
+        QTest::newRow("decode default") << QStringLiteral("DECODE(3, 1, 'um', 'outro')") << QStringLiteral("outro");
+        QTest::newRow("decode null matches null") << QStringLiteral("DECODE(NULL, NULL, 'nulo', 'outro')") << QStringLiteral("nulo");
+        QTest::newRow("decode without default") << QStringLiteral("DECODE(3, 1, 'um')") << QStringLiteral("<null>");
+        QTest::newRow("trim") << QStringLiteral("'[' || TRIM('  a b  ') || ']'") << QStringLiteral("[a b]");
+        QTest::newRow("trim to nothing") << QStringLiteral("TRIM('   ')") << QStringLiteral("<null>");
+        QTest::newRow("to_char integer") << QStringLiteral("TO_CHAR(12)") << QStringLiteral("12");
+        QTest::newRow("to_char fraction") << QStringLiteral("TO_CHAR(0.5)") << QStringLiteral(".5");
+        QTest::newRow("to_char format") << QStringLiteral("TO_CHAR(1234.5, 'FM9G990D00')") << QStringLiteral("1,234.50");
+        QTest::newRow("to_char date") << QStringLiteral("TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI')")
+                                      << QStringLiteral("05/03/2024 10:20");
+        QTest::newRow("to_char date session format") << QStringLiteral("TO_CHAR(TO_DATE('5/3/2024'))") << QStringLiteral("05/03/2024");
+        QTest::newRow("to_number") << QStringLiteral("TO_NUMBER('12.50') + 1") << QStringLiteral("13.5");
+        QTest::newRow("user") << QStringLiteral("USER") << QStringLiteral("DEMO");
+    }
+    void semantics()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        auto c = connect();
+        const QVariant v = scalar(*c, QStringLiteral("SELECT ") + expression + QStringLiteral(" FROM DUAL"));
+        QCOMPARE(v.isNull() ? QStringLiteral("<null>") : v.toString(), expected);
+    }
+
+    void invalidDateIsAnError()
+    {
+        auto c = connect();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, scalar(*c, QStringLiteral("SELECT TO_DATE('31/02/2024') FROM DUAL")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, scalar(*c, QStringLiteral("SELECT TO_NUMBER('doze') FROM DUAL")));
+    }
+
+    void upperLikeFindsAccentedText()
+    {
+        // What the search dialogs send for "Maiúsculas" with "Contendo".
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.codigo_camara \"Código\", c.descricao \"Descrição\", c.ativo from KORVA_MAT.CAMARA c\n) T \n"
+                                "/* Clausula WHERE */\nWHERE Upper(\"Descrição\") LIKE :valor\n/* Clausula ORDER BY */\n AND ATIVO = 0 "));
+        q.paramByName(QStringLiteral("VALOR")).setAsString(QStringLiteral("%CÂMARA%"));
+        q.open();
+        QCOMPARE(q.rows().size(), size_t(1));
+        QCOMPARE(q.fieldDefs()[2].name, QStringLiteral("Descrição"));
+        QCOMPARE(q.rows()[0][2].toString(), QStringLiteral("câmara oito"));
+        QCOMPARE(q.fieldDefs()[3].name, QStringLiteral("ATIVO"));
+    }
+
+    void columnsComeBackUpperCaseAndTyped()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("select c.id_camara, c.numero_camara, c.descricao, c.temperatura_alvo, c.ativo, "
+                                "c.numero_camara||' - '||c.descricao camara, count(1) over() total "
+                                "from korva_mat.camara c order by c.id_camara"));
+        q.open();
+        const auto& f = q.fieldDefs();
+        QStringList names;
+        for (const FieldDef& d : f) names << d.name;
+        QCOMPARE(names, (QStringList{QStringLiteral("ID_CAMARA"), QStringLiteral("NUMERO_CAMARA"), QStringLiteral("DESCRICAO"),
+                                     QStringLiteral("TEMPERATURA_ALVO"), QStringLiteral("ATIVO"), QStringLiteral("CAMARA"),
+                                     QStringLiteral("TOTAL")}));
+        QCOMPARE(f[0].type, FieldType::Int32);
+        QCOMPARE(f[1].type, FieldType::Int16);
+        QCOMPARE(f[2].type, FieldType::String);
+        QCOMPARE(f[2].size, 60);
+        QCOMPARE(f[3].type, FieldType::Double);
+        QCOMPARE(f[4].type, FieldType::SByte);
+        QCOMPARE(f[5].type, FieldType::String);
+        QCOMPARE(q.rows()[0][5].toString(), QStringLiteral("7 - Câmara Sete"));
+        QCOMPARE(q.rows()[1][6].toInt(), 2);
+        QVERIFY(q.rows()[1][3].isNull());
+    }
+
+    void parametersByNameAnyCase()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT DESCRICAO FROM KORVA_MAT.CAMARA /* :fantasma */ WHERE CODIGO_CAMARA = :Codigo OR ID_CAMARA = :CODIGO -- :outro\n"));
+        QCOMPARE(q.params().size(), size_t(1));
+        q.paramByName(QStringLiteral("codigo")).setAsInteger(102);
+        q.open();
+        QCOMPARE(q.rows().size(), size_t(1));
+        QCOMPARE(q.rows()[0][0].toString(), QStringLiteral("câmara oito"));
+        QVERIFY(q.findParam(QStringLiteral(":CoDiGo")) != nullptr);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.paramByName(QStringLiteral("fantasma")));
+    }
+
+    void unboundParameterIsAnError()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT 1 FROM DUAL WHERE 1 = :um OR 2 = :dois"));
+        q.paramByName(QStringLiteral("UM")).setAsInteger(1);
+        try {
+            q.open();
+            QFAIL("ran with a parameter never bound");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Parameter 'dois' has no value"));
+        }
+        q.paramByName(QStringLiteral("dois")).setNull();
+        q.open();
+        QCOMPARE(q.rows().size(), size_t(1));
+    }
+
+    void driverMessageReachesTheCaller()
+    {
+        auto c = connect();
+        try {
+            scalar(*c, QStringLiteral("SELECT X FROM KORVA_PEC.NAO_EXISTE"));
+            QFAIL("ran");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("no such table")), qPrintable(e.message()));
+        }
+        try {
+            scalar(*c, QStringLiteral("SELECT 1 FROM KORVA_MAT.CAMARA C, KORVA_MAT.ENDERECO_ALMOXARIFADO E WHERE C.ID_CAMARA = E.ID_CAMARA(+)"));
+            QFAIL("ran");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("LEFT JOIN")), qPrintable(e.message()));
+        }
+    }
+
+    void scratchTableIsPrivateAndKeptAcrossCommits()
+    {
+        auto a = connect();
+        auto b = connect(QStringLiteral("outro"), QStringLiteral("outro123"));
+        const auto insert = [](Connection& c, int key, int value) {
+            Query q(&c);
+            q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"));
+            q.paramByName(QStringLiteral("CHAVE")).setAsInteger(key);
+            q.paramByName(QStringLiteral("DADOS")).setAsInteger(value);
+            q.execSql();
+            QCOMPARE(q.rowsAffected(), 1);
+        };
+        insert(*a, 1, 101);
+        insert(*a, 1, 102);
+        insert(*a, 1, 102);
+        insert(*b, 1, 999);
+        const QString filtro = QStringLiteral("SELECT NVL(SUBSTR((SELECT TO_CHAR(WM_CONCAT(NUMERO)) FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1), 1, 160), '<Todas>') DescricaofiltroCamara FROM DUAL");
+        QCOMPARE(scalar(*a, filtro).toString(), QStringLiteral("101,102,102"));
+        QCOMPARE(scalar(*b, filtro).toString(), QStringLiteral("999"));
+
+        Query del(b.get());
+        del.setSql(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"));
+        del.paramByName(QStringLiteral("Chave")).setAsInteger(1);
+        del.execSql();
+        QCOMPARE(del.rowsAffected(), 1);
+        QCOMPARE(scalar(*b, filtro).toString(), QStringLiteral("<Todas>"));
+        QCOMPARE(scalar(*a, filtro).toString(), QStringLiteral("101,102,102"));
+        // The IN-list sub-select the report uses.
+        QCOMPARE(scalar(*a, QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.CAMARA C WHERE C.CODIGO_CAMARA IN "
+                                           "(SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)")).toInt(), 2);
+        // A reconnect is a new session: its scratch rows are gone.
+        a->close();
+        QCOMPARE(scalar(*a, filtro).toString(), QStringLiteral("<Todas>"));
+    }
+
+    void datesBoundAndReadAsDateTimes()
+    {
+        auto c = connect();
+        const QDateTime when(QDate(2024, 3, 5), QTime(14, 15, 16));
+        Query ins(c.get());
+        ins.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"));
+        ins.paramByName(QStringLiteral("chave")).setAsInteger(7);
+        ins.paramByName(QStringLiteral("dados")).setAsDateTime(when);
+        ins.execSql();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT DATA, NVL(DATA, SYSDATE) D2, TO_CHAR(DATA, 'DD/MM/YYYY') TXT FROM KORVA.CLAUSULA_IN "
+                                "WHERE CHAVE = 7 AND DATA = :quando AND DATA > TO_DATE('04/03/2024')"));
+        q.paramByName(QStringLiteral("QUANDO")).setAsDateTime(when);
+        q.open();
+        QCOMPARE(q.rows().size(), size_t(1));
+        QCOMPARE(q.fieldDefs()[0].type, FieldType::DateTimeStamp);
+        QCOMPARE(q.rows()[0][0].toDateTime(), when);
+        QCOMPARE(q.fieldDefs()[1].type, FieldType::DateTimeStamp);
+        QCOMPARE(q.rows()[0][1].toDateTime(), when);
+        QCOMPARE(q.rows()[0][2].toString(), QStringLiteral("05/03/2024"));
+    }
+
+    void serverClockFollowsTheServerSetting()
+    {
+        embedded::setServerSetting(server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("2"));
+        auto c = connect();
+        embedded::setServerSetting(server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("0"));
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+        q.open();
+        QCOMPARE(q.fieldDefs()[0].name, QStringLiteral("Data"));
+        QCOMPARE(q.fieldDefs()[0].type, FieldType::DateTimeStamp);
+        const qint64 days = QDate::currentDate().daysTo(q.rows()[0][0].toDateTime().date());
+        QVERIFY2(days >= 1 && days <= 3, qPrintable(QString::number(days)));   // two days ahead, midnight aside
+    }
+
+    void clientDataSetOverAQuery()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("select c.codigo_camara \"Código\", c.descricao from korva_mat.camara c order by 1"));
+        ClientDataSet cds;
+        cds.setQuery(&q);
+        cds.open();
+        QCOMPARE(cds.recordCount(), 2);
+        QVERIFY(cds.locate({QStringLiteral("DESCRICAO")}, {QStringLiteral("CÂMARA OITO")}, true));
+        QCOMPARE(cds.fieldByName(QStringLiteral("código")).asInteger(), 102);
+    }
+
+    void statementCacheGivesTheSameAnswer()
+    {
+        auto c = connect();
+        const QString sql = QStringLiteral("SELECT 'x' || :v FROM DUAL");
+        for (const QString& v : {QStringLiteral("1"), QStringLiteral("2")}) {
+            Query q(c.get());
+            q.setSql(sql);
+            q.paramByName(QStringLiteral("v")).setAsString(v);
+            q.open();
+            QCOMPARE(q.rows()[0][0].toString(), QStringLiteral("x") + v);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmbedded)
+#include "tst_embedded.moc"

@@ -1,0 +1,209 @@
+// The Oracle-to-SQLite rewrite as statement in / statement out, and the
+// parameter scan that feeds Qt normalised placeholders.
+#include "DatabaseError.h"
+#include "OracleRewrite.h"
+#include "Placeholders.h"
+#include "SqlTokenizer.h"
+
+#include <QTest>
+
+using namespace data;
+using namespace data::sql;
+
+class TestRewrite : public QObject {
+    Q_OBJECT
+    RoutineCatalog routines{
+        {QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"), false},
+        {QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), true},
+        {QStringLiteral("KORVA.SET_NLS_PARAMETERS"), true},
+        {QStringLiteral("KORVA.PERMISSAO_EMPRESA"), false},
+        {QStringLiteral("KORVA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE"), false},
+    };
+
+private slots:
+    void tokenizerKeepsEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("literal with quote") << QStringLiteral("select 'it''s -- not a comment' from dual");
+        QTest::newRow("comments") << QStringLiteral("select /*PRG# 8425*/ a -- :x\n from t /* :y */");
+        QTest::newRow("unterminated") << QStringLiteral("select 'abc");
+        QTest::newRow("accents") << QStringLiteral("select \"Descrição\", 'MATURAÇÃO' from t");
+    }
+    void tokenizerKeepsEveryCharacter()
+    {
+        QFETCH(QString, sql);
+        QCOMPARE(join(tokenize(sql)), sql);
+    }
+
+    void rewrite_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("identifiers upper, quoted kept")
+            << QStringLiteral("select d.ativo, d.sigla \"Destino\" from korva_pec.destino_abate d")
+            << QStringLiteral("SELECT D.ATIVO, D.SIGLA \"Destino\" FROM KORVA_PEC.DESTINO_ABATE D");
+        QTest::newRow("literals and comments untouched")
+            << QStringLiteral("select /*PRG# 8425*/ 'abc d' x -- lower\nfrom t")
+            << QStringLiteral("SELECT /*PRG# 8425*/ 'abc d' X -- lower\nFROM T");
+        QTest::newRow("parameters untouched")
+            << QStringLiteral("select a from t where b = :Chave and c = :chave")
+            << QStringLiteral("SELECT A FROM T WHERE B = :Chave AND C = :chave");
+        QTest::newRow("package function without parentheses")
+            << QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA")
+            << QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KORVA__PKG_KORVA__GET_EMPRESA()");
+        QTest::newRow("package function mixed case with arguments")
+            << QStringLiteral("select decode(l.codigo_empresa, KORVA.PKG_KORVA.Get_Empresa, 1, 2) campo_ordem from x l "
+                              "where KORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1")
+            << QStringLiteral("SELECT DECODE(L.CODIGO_EMPRESA, KORVA__PKG_KORVA__GET_EMPRESA(), 1, 2) CAMPO_ORDEM FROM X L "
+                              "WHERE KORVA__PERMISSAO_EMPRESA( E.CODIGO_EMPRESA) = 1");
+        QTest::newRow("sysdate and user")
+            << QStringLiteral("SELECT SYSDATE \"Data\", TRIM(USER) USUARIO FROM DUAL")
+            << QStringLiteral("SELECT ORA_SYSDATE() \"Data\", TRIM(ORA_USER()) USUARIO FROM DUAL");
+        QTest::newRow("column named like a keyword function stays when qualified")
+            << QStringLiteral("select t.user from t")
+            << QStringLiteral("SELECT T.USER FROM T");
+        QTest::newRow("delete without from")
+            << QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave")
+            << QStringLiteral("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = :Chave");
+        QTest::newRow("delete with from")
+            << QStringLiteral("delete from t where a = 1")
+            << QStringLiteral("DELETE FROM T WHERE A = 1");
+        QTest::newRow("block with arguments")
+            << QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;")
+            << QStringLiteral("SELECT KORVA__PKG_KORVA__SET_EMPRESA(:empresa)");
+        QTest::newRow("block without arguments")
+            << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;")
+            << QStringLiteral("SELECT KORVA__SET_NLS_PARAMETERS()");
+        QTest::newRow("empty literal is NULL")
+            << QStringLiteral("select nvl(a, '') from t where b = ''''")
+            << QStringLiteral("SELECT NVL(A, NULL) FROM T WHERE B = ''''");
+        QTest::newRow("concat chain")
+            << QStringLiteral("select '( '||l.sequencia||' )'||korva_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate) x from l")
+            << QStringLiteral("SELECT ORA_CONCAT('( ', L.SEQUENCIA, ' )', KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE)) X FROM L");
+        QTest::newRow("concat around function and parentheses")
+            << QStringLiteral("select TO_CHAR(LP.ID) || ' - ' || LP.DESCRICAO D, NVL(a,(b || '-' || c)) from t")
+            << QStringLiteral("SELECT ORA_CONCAT(TO_CHAR(LP.ID), ' - ', LP.DESCRICAO) D, NVL(A,(ORA_CONCAT(B, '-', C))) FROM T");
+        QTest::newRow("concat with case")
+            << QStringLiteral("select 'S - '|| CASE WHEN a IS NULL THEN b||'x' ELSE c END s from t")
+            << QStringLiteral("SELECT ORA_CONCAT('S - ', CASE WHEN A IS NULL THEN ORA_CONCAT(B, 'x') ELSE C END) S FROM T");
+        QTest::newRow("concat with parameter and number")
+            << QStringLiteral("select :p || 1 || \"Código\" from t")
+            << QStringLiteral("SELECT ORA_CONCAT(:p, 1, \"Código\") FROM T");
+        QTest::newRow("window function kept")
+            << QStringLiteral("select count(1) over() total_camara from t")
+            << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
+        QTest::newRow("search statement of the dialogs")
+            << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
+                              "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")
+            << QStringLiteral("SELECT T.*  FROM (\nSELECT 0 SEL, C.DESCRICAO \"Descrição\" FROM KORVA_MAT.CAMARA C\n) T \n/* Clausula WHERE */\n"
+                              "WHERE UPPER(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ");
+    }
+    void rewrite()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        const Rewritten r = rewriteForEmbedded(in, routines);
+        QCOMPARE(int(r.kind), int(Rewritten::Kind::Statement));
+        QCOMPARE(r.sql, out);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("outer join mark") << QStringLiteral("select 1 from a, b where a.x = b.x(+)") << QStringLiteral("(+)");
+        QTest::newRow("outer join mark with blanks") << QStringLiteral("select 1 from a, b where a.x = b.x ( + )") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("unknown procedure") << QStringLiteral("BEGIN KORVA.NAO_EXISTE(1); END;") << QStringLiteral("PLS-00201");
+        QTest::newRow("two calls") << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; KORVA.SET_NLS_PARAMETERS; END;") << QStringLiteral("one call");
+        QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");
+        QTest::newRow("set role without password") << QStringLiteral("SET ROLE KORVA_USER") << QStringLiteral("ORA-00922");
+    }
+    void refused()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, messagePart);
+        try {
+            rewriteForEmbedded(in, routines);
+            QFAIL("statement accepted");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        }
+    }
+
+    void outerJoinMarkInsideLiteralIsText()
+    {
+        const Rewritten r = rewriteForEmbedded(QStringLiteral("select '(+)' from dual"), routines);
+        QCOMPARE(r.sql, QStringLiteral("SELECT '(+)' FROM DUAL"));
+    }
+
+    void setRole_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ABC123XYZ") << QStringLiteral("KORVA_USER") << QStringLiteral("ABC123XYZ");
+        QTest::newRow("lower case, semicolon") << QStringLiteral("set role korva_user identified by Segredo9;") << QStringLiteral("KORVA_USER") << QStringLiteral("Segredo9");
+        QTest::newRow("quoted password") << QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY \"p \"\"q\"") << QStringLiteral("KORVA_USER") << QStringLiteral("p \"q");
+    }
+    void setRole()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, role);
+        QFETCH(QString, password);
+        const Rewritten r = rewriteForEmbedded(in, routines);
+        QCOMPARE(int(r.kind), int(Rewritten::Kind::SetRole));
+        QCOMPARE(r.role, role);
+        QCOMPARE(r.password, password);
+        QVERIFY(r.sql.isEmpty());
+    }
+
+    void malformedSetRoleNeverShowsThePassword()
+    {
+        try {
+            rewriteForEmbedded(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY S3GR3D0 EXTRA"), routines);
+            QFAIL("accepted");
+        } catch (const DatabaseError& e) {
+            QVERIFY(!e.message().contains(QStringLiteral("S3GR3D0")));
+        }
+    }
+
+    void scanFindsParametersOutsideLiteralsAndComments()
+    {
+        const ParameterScan s = scanParameters(QStringLiteral(
+            "select ':nao', \":nem\" from t -- :comentario\n where a = :Chave /* :outro */ and b = :DADOS and c = :chave and d = x::int"));
+        QCOMPARE(s.names, (QStringList{QStringLiteral("Chave"), QStringLiteral("DADOS")}));
+        QCOMPARE(s.occurrences, (QStringList{QStringLiteral("CHAVE"), QStringLiteral("DADOS"), QStringLiteral("CHAVE")}));
+    }
+
+    void blockRepeatingANameIsRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, scanParameters(QStringLiteral("BEGIN P(:a, :A); END;")));
+        QCOMPARE(scanParameters(QStringLiteral("select :a, :A from dual")).names.size(), 1);
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("positional") << int(PlaceholderStyle::Positional)
+            << QStringLiteral("select ':x' from t where a = :Chave and b = :chave")
+            << QStringLiteral("select ':x' from t where a = ? and b = ?");
+        QTest::newRow("named upper") << int(PlaceholderStyle::NamedUpper)
+            << QStringLiteral("begin p(:empresa); end;")
+            << QStringLiteral("begin p(:EMPRESA); end;");
+        QTest::newRow("comment colons defused") << int(PlaceholderStyle::Positional)
+            << QStringLiteral("select 1 /* hora 10:30 :nome */ from t -- :x\n")
+            << QStringLiteral("select 1 /* hora 10: 30 : nome */ from t -- : x\n");
+    }
+    void placeholders()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(normalisePlaceholders(in, PlaceholderStyle(style)), out);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRewrite)
+#include "tst_rewrite.moc"
