@@ -63,6 +63,72 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(dir).filePath(catalogueFileName())));
     }
 
+    // Every column the module's statements name, with the Oracle type the data layer maps.
+    void columnsTheStatementsName_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("type");
+        const QList<QStringList> rows = {
+            {"KORVA_PCP", "LINHA_PRODUCAO", "ID_LINHA_PRODUCAO", "NUMBER(10)"}, {"KORVA_PCP", "LINHA_PRODUCAO", "CODIGO_EMPRESA", "NUMBER(4)"},
+            {"KORVA_PCP", "LINHA_PRODUCAO", "DESCRICAO", "VARCHAR2(60)"}, {"KORVA_PCP", "LINHA_PRODUCAO", "ATIVA", "NUMBER(1)"},
+            {"KORVA_PCP", "LINHA_PRODUCAO", "TIPO_PROCESSO", "VARCHAR2(1)"}, {"KORVA_PCP", "LINHA_PRODUCAO", "SIF", "VARCHAR2(10)"},
+            {"KORVA_PCP", "LINHA_PRODUCAO", "LOCAL_PRODUCAO", "VARCHAR2(60)"},
+            {"KORVA_FIS", "EMPRESA", "CODIGO_EMPRESA", "NUMBER(4)"}, {"KORVA_FIS", "EMPRESA", "SIF", "VARCHAR2(10)"},
+            {"KORVA_FIS", "EMPRESA", "CIDADE", "VARCHAR2(60)"}, {"KORVA_FIS", "EMPRESA", "UF", "VARCHAR2(2)"},
+            {"KORVA_FIS", "EMPRESA", "LOGOTIPO", "BLOB"},
+            {"KORVA_PEC", "PARAMETROS", "CODIGO_EMPRESA", "NUMBER(4)"}, {"KORVA_PEC", "PARAMETROS", "DATA_EMISSAO_RELATORIO", "NUMBER(1)"},
+            {"KORVA_PEC", "PARAMETROS", "UTILIZA_DESCLASSIFICACAO_BANDA", "NUMBER(1)"},
+            {"KORVA_PEC", "DESTINO_ABATE", "ID_DESTINO_ABATE", "NUMBER(10)"}, {"KORVA_PEC", "DESTINO_ABATE", "SIGLA", "VARCHAR2(5)"},
+            {"KORVA_PEC", "DESTINO_ABATE", "DESCRICAO", "VARCHAR2(80)"}, {"KORVA_PEC", "DESTINO_ABATE", "ATIVO", "NUMBER(1)"},
+            {"KORVA_PEC", "DESTINO_ABATE", "TIPO_DESTINO", "VARCHAR2(1)"}, {"KORVA_PEC", "DESTINO_ABATE", "PRIORIDADE", "NUMBER(4)"},
+            {"KORVA_PEC", "DESTINO_ABATE", "LIMITE_PH", "NUMBER(4,2)"},
+            {"KORVA_MAT", "CAMARA", "ID_CAMARA", "NUMBER(10)"}, {"KORVA_MAT", "CAMARA", "CODIGO_CAMARA", "NUMBER(6)"},
+            {"KORVA_MAT", "CAMARA", "NUMERO_CAMARA", "NUMBER(4)"}, {"KORVA_MAT", "CAMARA", "DESCRICAO", "VARCHAR2(60)"},
+            {"KORVA_MAT", "CAMARA", "ATIVO", "NUMBER(1)"}, {"KORVA_MAT", "CAMARA", "TIPO_CAMARA", "VARCHAR2(1)"},
+            {"KORVA_MAT", "ENDERECO_ALMOXARIFADO", "ID_ENDERECO_ALMOXARIFADO", "NUMBER(10)"},
+            {"KORVA_MAT", "ENDERECO_ALMOXARIFADO", "CODIGO_ALMOXARIFADO", "NUMBER(6)"}, {"KORVA_MAT", "ENDERECO_ALMOXARIFADO", "ID_CAMARA", "NUMBER(10)"},
+            {"KORVA_MAT", "ALMOXARIFADO", "CODIGO_ALMOXARIFADO", "NUMBER(6)"}, {"KORVA_MAT", "ALMOXARIFADO", "CODIGO_EMPRESA", "NUMBER(4)"},
+            {"KORVA_PEC", "HISTORICO_ABERTURA_CAMARA", "ID_CAMARA", "NUMBER(10)"}, {"KORVA_PEC", "HISTORICO_ABERTURA_CAMARA", "DATA_ABATE", "DATE"},
+            {"KORVA_PEC", "HISTORICO_ABERTURA_CAMARA", "DATA_FECHAMENTO_CAMARA", "DATE"}, {"KORVA_PEC", "HISTORICO_ABERTURA_CAMARA", "MATURACAO", "NUMBER(1)"},
+            {"KORVA_PEC", "LOTE_ABATE", "ID_LOTE_ABATE", "NUMBER(10)"}, {"KORVA_PEC", "LOTE_ABATE", "SEQUENCIA", "NUMBER(6)"},
+            {"KORVA_PEC", "LOTE_ABATE", "DATA", "DATE"}, {"KORVA_PEC", "LOTE_ABATE", "ID_ORDEM_COMPRA_GADO", "NUMBER(10)"},
+            {"KORVA_PEC", "LOTE_ABATE", "ID_DESTINO_ABATE", "NUMBER(10)"},
+            {"KORVA_PEC", "ORDEM_COMPRA_GADO", "ID_ORDEM_COMPRA_GADO", "NUMBER(10)"}, {"KORVA_PEC", "ORDEM_COMPRA_GADO", "CODIGO_EMPRESA", "NUMBER(4)"},
+            {"KORVA_PEC", "ORDEM_COMPRA_GADO", "ID_LINHA_PRODUCAO", "NUMBER(10)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "ID_REGISTRO_ABATE", "NUMBER(12)"}, {"KORVA_PEC", "REGISTRO_ABATE", "ID_LOTE_ABATE", "NUMBER(10)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "DATA_ABATE", "DATE"}, {"KORVA_PEC", "REGISTRO_ABATE", "CODIGO_EMPRESA", "NUMBER(4)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "SEQUENCIA_ABATE", "NUMBER(6)"}, {"KORVA_PEC", "REGISTRO_ABATE", "ID_DIA", "NUMBER(12)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "NUMERO_BRINCO", "VARCHAR2(15)"}, {"KORVA_PEC", "REGISTRO_ABATE", "RESULTADO_CLASSIFICACAO", "VARCHAR2(2)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "ID_TIPIFICACAO", "NUMBER(10)"}, {"KORVA_PEC", "REGISTRO_ABATE", "ID_TIPIFICACAO_B", "NUMBER(10)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "ID_ENDERECO_ALMOXARIFADO", "NUMBER(10)"}, {"KORVA_PEC", "REGISTRO_ABATE", "ID_ENDERECO_ALMOXARIFADO_B", "NUMBER(10)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "PROCEDENCIA_CAMARA", "NUMBER(10)"}, {"KORVA_PEC", "REGISTRO_ABATE", "PROCEDENCIA_CAMARA_B", "NUMBER(10)"},
+            {"KORVA_PEC", "REGISTRO_ABATE", "PROCEDENCIA_CLASSFINAL", "NUMBER(10)"}, {"KORVA_PEC", "REGISTRO_ABATE", "PROCEDENCIA_CLASSFINAL_B", "NUMBER(10)"},
+            {"KORVA_PEC", "DIA", "ID_DIA", "NUMBER(12)"}, {"KORVA_PEC", "DIA", "NUMERO_DIA", "VARCHAR2(20)"},
+            {"KORVA_PEC", "TIPIFICACAO_GADO", "ID_TIPIFICACAO_GADO", "NUMBER(10)"}, {"KORVA_PEC", "TIPIFICACAO_GADO", "GRAXARIA", "NUMBER(1)"},
+            {"KORVA_PEC", "TIPIFICACAO_GADO", "MOTIVO_DESCLASSIFICACAO", "VARCHAR2(100)"},
+            {"KORVA_PEC", "HISTORICO_ANOMALIA", "ID_REGISTRO_ABATE", "NUMBER(12)"}, {"KORVA_PEC", "HISTORICO_ANOMALIA", "PONTO_CONTROLE", "VARCHAR2(5)"},
+            {"KORVA_PEC", "HISTORICO_ANOMALIA", "RESULTADO_CLASSIFICACAO", "VARCHAR2(2)"}, {"KORVA_PEC", "HISTORICO_ANOMALIA", "BANDA", "VARCHAR2(2)"},
+            {"KORVA_PEC", "V_DESCRICAO_PONTO_CONTROLE", "PONTO_CONTROLE", "VARCHAR2(5)"}, {"KORVA_PEC", "V_DESCRICAO_PONTO_CONTROLE", "ORDEM", "NUMBER(3)"},
+            {"KORVA_PEC", "MOTIVO_DESCLASSIFICACAO", "CODIGO", "NUMBER(6)"}, {"KORVA_PEC", "MOTIVO_DESCLASSIFICACAO", "DESCRICAO", "VARCHAR2(100)"},
+        };
+        for (const QStringList& r : rows)
+            QTest::newRow(qPrintable(r[1] + "." + r[2])) << r[0] << r[1] << r[2] << r[3];
+    }
+    void columnsTheStatementsName()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, type);
+        Conn c(dir);
+        sql::Stmt st(c.h(), "SELECT type FROM pragma_table_info(?1, ?2) WHERE name = ?3");
+        st.bind(1, table).bind(2, schema).bind(3, column);
+        QVERIFY2(st.step(), "column missing");
+        QCOMPARE(st.text(0), type);
+    }
+
     void passwordsAreNotStoredInClear()
     {
         QFile f(QDir(dir).filePath(catalogueFileName()));
