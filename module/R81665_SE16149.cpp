@@ -124,14 +124,7 @@ void DBSyncXE(void*, void*, const char* parametros)
         c.removeParam(QStringLiteral("DEFAULT COMPANY"));
     else
         c.setParam(QStringLiteral("DEFAULT COMPANY"), empresa);
-    try {
-        c.open();
-    } catch (...) {
-        // A session without its role or company is no session: keep the
-        // parameters, drop the half-prepared connection.
-        c.close();
-        throw;
-    }
+    c.open();
 }
 
 void SetEmpresa(double codigo_empresa)

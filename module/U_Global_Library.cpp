@@ -78,7 +78,7 @@ TGlobal_Library::TGlobal_Library(QObject* owner)
                                  .arg(s.iniPath, s.driverText));
         c.setDriver(driverFor(s.driver));
         if (s.driver == app::DriverSetting::Odbc && !s.odbcDriver.isEmpty())
-            c.setParam(QStringLiteral("OdbcDriver"), s.odbcDriver);
+            c.setParam(QStringLiteral("ODBC_DRIVER"), s.odbcDriver);
     };
     DBXConnection->afterConnect = [this](data::Connection& c) { DBXConnectionAfterConnect(c); };
     FormCreate();
@@ -112,6 +112,18 @@ QString TGlobal_Library::setRoleStatement(const QString& senhaRole)
 }
 
 void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& connection)
+{
+    try {
+        prepararSessao(connection);
+    } catch (...) {
+        // A session without its role, language settings or company would
+        // fail later in confusing ways: refuse the connect as a whole.
+        connection.close();
+        throw;
+    }
+}
+
+void TGlobal_Library::prepararSessao(data::Connection& connection)
 {
     const QString senha = app::ModuleSettings::load().senhaRole;
     data::Query q(&connection);

@@ -36,6 +36,9 @@ public:
     static QString setRoleStatement(const QString& senhaRole);
     // Folder of the log files ("<host executable folder>/LogPDV/").
     static QString logFolder();
+
+private:
+    void prepararSessao(data::Connection& connection);
 };
 
 extern TGlobal_Library* Global_Library;

@@ -1,0 +1,361 @@
+// The module's entry points and Global_Library against a small embedded server.
+
+#include "ModalDriver.h"
+#include "ServerFixture.h"
+#include "module/R81665_SE16149.h"
+#include "module/U_Global_Library.h"
+#include "platform/app/Error.h"
+#include "platform/app/FormatSettings.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
+#include "reports/camara_resfriamento/U_RMapeamentoCamaraResfriamentoV7.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+void dbsync(const QByteArray& text) { DBSyncXE(nullptr, nullptr, text.constData()); }
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+data::Connection& conn() { return *Global_Library->DBXConnection; }
+double sessionCompany() { return conn().serverSession()->empresa; }
+
+QStringList readLog(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+}
+}
+
+class TestModule : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void globalLibraryAtStartUp();
+    void companyFromParameterText_data();
+    void companyFromParameterText();
+    void reconnectPreparesNewSession();
+    void setEmpresaExport();
+    void refusedLogOns_data();
+    void refusedLogOns();
+    void roleSettingRefusedBeforeServer_data();
+    void roleSettingRefusedBeforeServer();
+    void missingServerFolder();
+    void threadsConnectionCopiesParameters();
+    void clockRule_data();
+    void clockRule();
+    void modalShowAfterClockCheck_data();
+    void modalShowAfterClockCheck();
+    void modalClockReadFailurePropagates();
+    void nonModalMakesNoClockQuery();
+    void saveLogLines();
+    void libExitWithNonModalFormOpen();
+
+private:
+    std::unique_ptr<ServerFixture> m_fx;
+};
+
+void TestModule::initTestCase()
+{
+    m_fx = std::make_unique<ServerFixture>();
+    QVERIFY(Global_Library);
+}
+
+void TestModule::globalLibraryAtStartUp()
+{
+    QVERIFY(conn().connectionName().startsWith(QStringLiteral("OracleConnection")));
+    QVERIFY(!Global_Library->SQLconectionThreads->isOpen());
+    const TcxStyleRepository& r = Global_Library->Main_StyleRepository;
+    QCOMPARE(r.Default.caption, QStringLiteral("Windows Standard"));
+    QCOMPARE(r.styleFor(r.Default, QStringLiteral("Selection"))->color, QColor(0x0A, 0x24, 0x6A));
+    QVERIFY(!r.styleFor(r.Default, QStringLiteral("BandHeader")));
+    QCOMPARE(r.styleFor(r.Default2, QStringLiteral("BandHeader"))->fontName, QStringLiteral("Tahoma"));
+    QCOMPARE(r.style(QStringLiteral("cxStyle2"))->fontHeightPx, 11);
+    QCOMPARE(Global_Library->ImageListPneus.size(), 2);
+    QCOMPARE(Global_Library->ImageListVeiculos.at(1).size(), QSize(48, 70));
+    QCOMPARE(app::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+}
+
+void TestModule::companyFromParameterText_data()
+{
+    QTest::addColumn<QString>("sep");
+    QTest::addColumn<QString>("company");   // null: no DEFAULT COMPANY line
+    QTest::addColumn<double>("expected");
+    QTest::newRow("missing") << "." << QString() << 0.0;
+    QTest::newRow("empty") << "." << "" << 0.0;
+    QTest::newRow("twelve") << "." << "12" << 12.0;
+    QTest::newRow("decimals, dot locale") << "." << "2.5" << 2.5;
+    QTest::newRow("decimals, comma locale") << "," << "2,5" << 2.5;
+    QTest::newRow("dot under comma locale") << "," << "2.5" << 0.0;
+    QTest::newRow("not a number") << "." << "dois" << 0.0;
+}
+
+void TestModule::companyFromParameterText()
+{
+    QFETCH(QString, sep);
+    QFETCH(QString, company);
+    QFETCH(double, expected);
+    const QChar old = app::formatSettings().decimalSeparator;
+    app::formatSettings().decimalSeparator = sep.at(0);
+    const QString err = errorOf([&] { dbsync(m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), company)); });
+    app::formatSettings().decimalSeparator = old;
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(conn().isOpen());
+    QVERIFY(conn().serverSession()->roleEnabled);
+    QVERIFY(conn().serverSession()->nlsApplied);
+    QCOMPARE(sessionCompany(), expected);
+    QCOMPARE(conn().hasParam(QStringLiteral("DEFAULT COMPANY")), !company.isEmpty());
+}
+
+void TestModule::reconnectPreparesNewSession()
+{
+    dbsync(m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("1")));
+    {
+        data::Query q(&conn());
+        q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, 1)"));
+        q.execSql();
+    }
+    dbsync(m_fx->text(QStringLiteral("OUTRO"), QStringLiteral("Outra2"), QStringLiteral("2")));
+    const embedded::ServerSession* s = conn().serverSession();
+    QCOMPARE(s->user, QStringLiteral("OUTRO"));
+    QVERIFY(s->roleEnabled);
+    QVERIFY(s->nlsApplied);
+    QCOMPARE(s->empresa, 2.0);
+    data::Query q(&conn());
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 99"));
+    q.open();
+    QCOMPARE(q.rows().at(0).at(0).toInt(), 0);   // a new session has its own scratch rows
+}
+
+void TestModule::setEmpresaExport()
+{
+    dbsync(m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("1")));
+    SetEmpresa(2);
+    QCOMPARE(sessionCompany(), 2.0);
+    data::Query q(&conn());
+    q.setSql(QStringLiteral("SELECT KORVA.PKG_KORVA.GET_EMPRESA FROM DUAL"));
+    q.open();
+    QCOMPARE(q.rows().at(0).at(0).toDouble(), 2.0);
+}
+
+void TestModule::refusedLogOns_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong user") << "NINGUEM" << "Segredo1" << ServerFixture::kRolePassword << "ORA-01017";
+    QTest::newRow("wrong password") << "OPERADOR" << "errada" << ServerFixture::kRolePassword << "ORA-01017";
+    QTest::newRow("wrong role password") << "OPERADOR" << "Segredo1" << "WRONGROLE9" << "ORA-01979";
+}
+
+void TestModule::refusedLogOns()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, role);
+    QFETCH(QString, message);
+    qputenv("R08_SENHA_ROLE", role.toLatin1());
+    const QString err = errorOf([&] { dbsync(m_fx->text(user, password, QStringLiteral("1"))); });
+    qunsetenv("R08_SENHA_ROLE");
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY2(!err.contains(role), "the role password reached the message");
+    QVERIFY(!conn().isOpen());
+    QCOMPARE(conn().param(QStringLiteral("User_Name")), user);
+    QCOMPARE(conn().param(QStringLiteral("Password")), password);
+    QCOMPARE(conn().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
+}
+
+void TestModule::roleSettingRefusedBeforeServer_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "não está configurada";
+    QTest::newRow("quote") << "AB\"C" << "caracteres não permitidos";
+    QTest::newRow("statement") << "X; DROP ROLE KORVA_USER" << "caracteres não permitidos";
+    QTest::newRow("blank") << "AB C" << "caracteres não permitidos";
+    QTest::newRow("accent") << "SENHAÇ" << "caracteres não permitidos";
+}
+
+void TestModule::roleSettingRefusedBeforeServer()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, message);
+    qputenv("R08_SENHA_ROLE", role.toUtf8());
+    const QString err = errorOf([&] { dbsync(m_fx->text()); });
+    qunsetenv("R08_SENHA_ROLE");
+    QVERIFY2(err.contains(message), qPrintable(err));
+    if (!role.isEmpty())
+        QVERIFY(!err.contains(role));
+    QVERIFY(!conn().isOpen());
+}
+
+void TestModule::missingServerFolder()
+{
+    const QString missing = m_fx->dir.filePath(QStringLiteral("nao/existe"));
+    QByteArray text = "SERVER NAME=" + missing.toLocal8Bit() + "\r\nUSER NAME=OPERADOR\r\nPASSWORD=Segredo1\r\n";
+    const QString err = errorOf([&] { dbsync(text); });
+    QVERIFY2(err.contains(missing), qPrintable(err));
+    QVERIFY(!conn().isOpen());
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(m_fx->dir.filePath(QStringLiteral("nao"))));
+}
+
+void TestModule::threadsConnectionCopiesParameters()
+{
+    dbsync(m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("2")));
+    data::Connection other(QStringLiteral("copia"));
+    other.setParam(QStringLiteral("Stale"), QStringLiteral("1"));
+    Global_Library->SQLconectionThreadsBeforeConnect(other);
+    QVERIFY(!other.hasParam(QStringLiteral("Stale")));
+    QCOMPARE(other.param(QStringLiteral("Database")), m_fx->server);
+    QCOMPARE(other.param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("2"));
+    QCOMPARE(other.param(QStringLiteral("EnableBCD")), QStringLiteral("False"));
+    QVERIFY(!Global_Library->SQLconectionThreads->isOpen());
+}
+
+void TestModule::clockRule_data()
+{
+    QTest::addColumn<qint64>("offsetMs");
+    QTest::addColumn<bool>("divergent");
+    const qint64 h = 3600 * 1000;
+    QTest::newRow("same") << qint64(0) << false;
+    QTest::newRow("2h59 ahead") << 3 * h - 60000 << false;
+    QTest::newRow("2h59 behind") << -(3 * h - 60000) << false;
+    QTest::newRow("exactly 3h ahead") << 3 * h << false;
+    QTest::newRow("exactly 3h behind") << -3 * h << false;
+    QTest::newRow("3h + 1ms ahead") << 3 * h + 1 << true;
+    QTest::newRow("3h01 behind") << -(3 * h + 60000) << true;
+    QTest::newRow("a day ahead") << 24 * h << true;
+}
+
+void TestModule::clockRule()
+{
+    QFETCH(qint64, offsetMs);
+    QFETCH(bool, divergent);
+    const QDateTime local(QDate(2024, 3, 5), QTime(23, 30));   // crosses midnight on the way
+    QCOMPARE(R81665_SE16149::relogioDivergente(local.addMSecs(offsetMs), local), divergent);
+}
+
+void TestModule::modalShowAfterClockCheck_data()
+{
+    QTest::addColumn<double>("offsetMinutes");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("2h59 ahead") << 179.0 << true;
+    QTest::newRow("2h59 behind") << -179.0 << true;
+    QTest::newRow("3h01 ahead") << 181.0 << false;
+    QTest::newRow("3h01 behind") << -181.0 << false;
+}
+
+void TestModule::modalShowAfterClockCheck()
+{
+    QFETCH(double, offsetMinutes);
+    QFETCH(bool, shown);
+    embedded::setServerSetting(m_fx->server, QStringLiteral("CLOCK_OFFSET_DAYS"), QString::number(offsetMinutes / 1440.0, 'g', 17));
+    dbsync(m_fx->text());
+    QList<ModalSeen> seen;
+    closeNextModal(&seen);
+    Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, true);
+    embedded::setServerSetting(m_fx->server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("0"));
+    QCOMPARE(seen.size(), 1);
+    if (shown) {
+        QCOMPARE(seen[0].title, QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+        QCOMPARE(seen[0].className, QStringLiteral("TF_RMapeamentoCamaraResfriamentoV7"));
+    } else {
+        QCOMPARE(seen[0].title, QStringLiteral("Atenção"));
+        QCOMPARE(seen[0].text, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    }
+    QVERIFY(F_RMapeamentoCamaraResfriamentoV7.isNull());   // destroyed in both cases
+}
+
+void TestModule::modalClockReadFailurePropagates()
+{
+    conn().close();
+    conn().setParam(QStringLiteral("Database"), m_fx->dir.filePath(QStringLiteral("sumiu")));
+    const QString err = errorOf([] { Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, true); });
+    QVERIFY(!err.isEmpty());
+    QVERIFY(F_RMapeamentoCamaraResfriamentoV7.isNull());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestModule::nonModalMakesNoClockQuery()
+{
+    // The connection cannot open: a clock query would fail.
+    conn().close();
+    conn().setParam(QStringLiteral("Database"), m_fx->dir.filePath(QStringLiteral("sumiu")));
+    const int before = R81665_SE16149::formulariosNaoModais();
+    QString err = errorOf([] { Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, false); });
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QPointer<TF_RMapeamentoCamaraResfriamentoV7> first = F_RMapeamentoCamaraResfriamentoV7;
+    err = errorOf([] { Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, false); });
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(first && F_RMapeamentoCamaraResfriamentoV7 && first != F_RMapeamentoCamaraResfriamentoV7);
+    QVERIFY(first->isVisible());
+    QCOMPARE(R81665_SE16149::formulariosNaoModais(), before + 2);
+    first->close();   // closing only hides
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
+}
+
+void TestModule::saveLogLines()
+{
+    const QString folder = TGlobal_Library::logFolder();
+    QDir(folder).removeRecursively();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    Global_Library->SaveLog(QStringLiteral("INICIO da carga"), QString());
+    Global_Library->SaveLog(QStringLiteral("carga FIM"), QString());
+    Global_Library->SaveLog(QStringLiteral("Câmara 3 aberta"), QString());
+    Global_Library->SaveLog(QStringLiteral("INICIO e FIM"), QString());
+    const QStringList lines = readLog(folder + QStringLiteral("Notificacoes_") + day + QStringLiteral(".txt"));
+    QCOMPARE(lines.size(), 6);   // the last break leaves an empty tail
+    QCOMPARE(lines[0], QStringLiteral("INICIO da carga"));
+    QCOMPARE(lines[1], QStringLiteral("carga FIM"));
+    QCOMPARE(lines[2], QString());
+    QVERIFY2(lines[3].endsWith(QStringLiteral(" - Câmara 3 aberta")), qPrintable(lines[3]));
+    const QDateTime stamp = QDateTime::fromString(lines[3].left(19), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    QVERIFY(stamp.isValid());
+    QCOMPARE(lines[4], QStringLiteral("INICIO e FIM"));
+
+    // Named log: appended, not replaced.
+    Global_Library->SaveLog(QStringLiteral("um"), QStringLiteral("Balanca"));
+    Global_Library->SaveLog(QStringLiteral("dois"), QStringLiteral("Balanca"));
+    const QStringList named = readLog(folder + QStringLiteral("Balanca") + day + QStringLiteral(".txt"));
+    QCOMPARE(named.size(), 3);
+    QVERIFY(named[0].endsWith(QStringLiteral(" - um")));
+    QVERIFY(named[1].endsWith(QStringLiteral(" - dois")));
+    QDir(folder).removeRecursively();
+}
+
+void TestModule::libExitWithNonModalFormOpen()
+{
+    QPointer<TF_RMapeamentoCamaraResfriamentoV7> form = F_RMapeamentoCamaraResfriamentoV7;
+    QVERIFY(form);
+    QPointer<data::Connection> c = Global_Library->DBXConnection.get();
+    LibExit();
+    QVERIFY(!Global_Library);
+    QVERIFY(c.isNull());
+    QVERIFY(form);   // the report form stays until unload
+    R81665_SE16149::shutDown();
+    QVERIFY(form.isNull());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);   // a host that is a Qt program: the module uses its application
+    R81665_SE16149::startUp();
+    TestModule t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_module.moc"
