@@ -34,7 +34,8 @@ struct Primitive {
     FontSpec font;
     QColor color = Qt::black;
     int alignment = 0;              // Qt::Alignment flags
-    bool wordWrap = false;
+    bool wordWrap = false;          // wraps at any character (memos)
+    bool outlined = false;          // Text: its box outlined with pen/penWidth (fill: its background)
     // Rect / Line
     QColor fill;                    // invalid: no fill
     QColor pen = Qt::black;         // invalid: no outline
@@ -44,10 +45,14 @@ struct Primitive {
     QString elementName;            // the layout element that produced it (tests, find)
 };
 
+
 struct Page {
     QSizeF size;                    // mm (A4 landscape: 297 x 210)
     std::vector<Primitive> items;
 };
+
+// Every primitive of a page whose element has this name, in drawing order.
+std::vector<const Primitive*> findPrimitives(const Page& page, const QString& elementName);
 
 struct OutlineNode {
     QString title;
@@ -77,6 +82,8 @@ public:
     }
     Page& pageRef(int index) { return m_pages.at(size_t(index)); }
     void publishPage(int index) { emit pageAdded(index); }
+    // Drops pages laid out but never published (a block moved to a new page).
+    void removePagesFrom(int index) { if (index < pageCount()) m_pages.resize(size_t(index)); }
     std::vector<OutlineNode>& outlineRef() { return m_outline; }
     void setComplete() { m_complete = true; emit completed(); }
     void fail(const QString& message) { m_error = message; emit failed(message); }

@@ -1,0 +1,39 @@
+#include "Pipeline.h"
+
+#include "../data/ClientDataSet.h"
+
+namespace report {
+
+DataSetPipeline::DataSetPipeline(QString userName, data::ClientDataSet* dataSet)
+    : Pipeline(std::move(userName)), m_dataSet(dataSet) {}
+
+int DataSetPipeline::recordCount() const
+{
+    return m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
+}
+
+void DataSetPipeline::moveTo(int row)
+{
+    if (m_dataSet && m_dataSet->isActive() && m_dataSet->recNo() != row)
+        m_dataSet->moveTo(row);
+}
+
+int DataSetPipeline::currentRow() const
+{
+    return m_dataSet && m_dataSet->isActive() ? m_dataSet->recNo() : -1;
+}
+
+int DataSetPipeline::fieldIndex(const QString& name) const
+{
+    if (!m_dataSet || !m_dataSet->isActive())
+        return -1;
+    const data::Field* f = m_dataSet->findField(name);
+    return f ? f->index() : -1;
+}
+
+QVariant DataSetPipeline::value(int row, int column) const
+{
+    return m_dataSet ? m_dataSet->value(row, column) : QVariant();
+}
+
+} // namespace report

@@ -1,0 +1,31 @@
+#pragma once
+// Sends a generated document to a device through paintPage: a PDF file, a
+// printer, PNG images. Failures throw ReportError with a message for the user.
+
+#include "PageModel.h"
+
+#include <QImage>
+#include <stdexcept>
+
+class QPrinter;
+
+namespace report {
+
+class __attribute__((visibility("default"))) ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Writes the whole document; a failure leaves no file (nor part of one) behind.
+void writePdf(const Document& document, const QString& fileName);
+
+// Prints pages fromPage..toPage (1-based, 0: all) on a printer already set up.
+void printDocument(const Document& document, QPrinter& printer, int fromPage = 0, int toPage = 0);
+
+QImage renderPage(const Page& page, double dpi);
+
+// One PNG file per page: `baseName`-1.png, -2.png, ...
+void writePngPages(const Document& document, const QString& baseName, double dpi = 150);
+
+} // namespace report

@@ -1,0 +1,716 @@
+#include "Generator.h"
+
+#include "NumberFormat.h"
+#include "TextMetrics.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace report {
+
+namespace {
+
+constexpr double kEpsilon = 1e-6;
+
+bool isText(ElementKind k)
+{
+    return k == ElementKind::Label || k == ElementKind::DataText || k == ElementKind::Memo
+        || k == ElementKind::Calc || k == ElementKind::SystemVariable;
+}
+
+// An element placed in its band: rect relative to the band's top-left.
+struct Placed {
+    const Element* e = nullptr;
+    QRectF r;
+    QString text;
+};
+
+struct BandLayout {
+    double height = 0;
+    double nominal = 0;
+    std::vector<Placed> items;      // drawn from the band's top
+    std::vector<Placed> anchored;   // drawn from the band's final bottom
+    std::vector<const Element*> subReports;
+};
+
+// Where a section lays out its bands: its left edge, columns and cursor.
+struct Flow {
+    const Section* section = nullptr;
+    double x0 = 0;
+    double width = 0;
+    int col = 0;
+    double colTop = 0;       // where the columns start on this page
+    double y = 0;            // cursor of the current column (down) or row top (across)
+    double rowBottom = 0;    // across: bottom of the current row
+    double maxBottom = 0;    // lowest point reached on this page
+    int columns() const { return std::max(1, section->columns); }
+    bool across() const { return section->fill == ColumnFill::AcrossThenDown && columns() > 1; }
+};
+
+struct Patch {
+    int page;
+    size_t item;
+    const Element* e;
+};
+
+} // namespace
+
+struct Generator::Private {
+    Layout& layout;
+    Document& doc;
+    Generator* q;
+    const Section& root;
+
+    int page = -1;
+    double contentTop = 0;
+    double contentBottom = 0;
+    int published = 0;
+    int tentative = 0;
+    std::vector<Patch> patches;
+    std::unordered_map<const Element*, double> calcValues;
+    std::unordered_map<const Section*, std::vector<const Element*>> calcsBySection;
+
+    Private(Layout& l, Document& d, Generator* g) : layout(l), doc(d), q(g), root(l.report()) {}
+
+    // ---- values -------------------------------------------------------
+
+    static QVariant fieldValue(Pipeline* p, const QString& field)
+    {
+        if (!p)
+            return {};
+        const int row = p->currentRow();
+        if (row < 0 || row >= p->recordCount())
+            return {};
+        return p->value(row, p->fieldIndex(field));
+    }
+
+    QString systemText(const Element& e, int pageIndex, int total) const
+    {
+        switch (e.variable) {
+        case SystemVariableKind::PrintDateTime:
+            return q->printDateTime.toString(e.displayFormat.isEmpty() ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                                        : e.displayFormat);
+        case SystemVariableKind::PageNumber:
+            return QString::number(pageIndex + 1);
+        case SystemVariableKind::PageCount:
+            return total < 0 ? QStringLiteral("?") : QString::number(total);
+        case SystemVariableKind::PageNofM: {
+            const QString fmt = e.displayFormat.isEmpty() ? QStringLiteral("Página %1 de %2") : e.displayFormat;
+            return QString(fmt).replace(QLatin1String("%1"), QString::number(pageIndex + 1))
+                .replace(QLatin1String("%2"), total < 0 ? QStringLiteral("?") : QString::number(total));
+        }
+        }
+        return {};
+    }
+
+    QString textOf(const Element& e) const
+    {
+        switch (e.kind) {
+        case ElementKind::Label:
+            return e.text;
+        case ElementKind::DataText:
+        case ElementKind::Memo:
+            return displayText(fieldValue(e.pipeline, e.field), e.displayFormat, e.blankWhenZero);
+        case ElementKind::Calc: {
+            const auto it = calcValues.find(&e);
+            return displayText(it == calcValues.end() ? 0.0 : it->second, e.displayFormat, e.blankWhenZero);
+        }
+        case ElementKind::SystemVariable:
+            return systemText(e, page, -1);
+        default:
+            return {};
+        }
+    }
+
+    // ---- calculated totals --------------------------------------------
+
+    const std::vector<const Element*>& calcsOf(const Section& s)
+    {
+        auto it = calcsBySection.find(&s);
+        if (it != calcsBySection.end())
+            return it->second;
+        std::vector<const Element*> found;
+        std::function<void(const ElementContainer&)> scan = [&](const ElementContainer& c) {
+            for (const auto& e : c.elements()) {
+                if (e->kind == ElementKind::Calc)
+                    found.push_back(e.get());
+                if (e->kind != ElementKind::SubReport)
+                    scan(*e);
+            }
+        };
+        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
+                           BandKind::ColumnFooter, BandKind::Summary, BandKind::PageFooter})
+            if (const Band* b = s.band(k))
+                scan(*b);
+        for (const auto& g : s.groups()) {
+            scan(g->header());
+            scan(g->footer());
+        }
+        return calcsBySection.emplace(&s, std::move(found)).first->second;
+    }
+
+    void resetCalcs(const Section& s, const Group* group)
+    {
+        for (const Element* c : calcsOf(s))
+            if (!group || c->resetGroup == group)
+                calcValues[c] = 0;
+    }
+
+    void accumulate(const Section& s)
+    {
+        for (const Element* c : calcsOf(s)) {
+            Pipeline* p = c->pipeline ? c->pipeline : s.pipeline;
+            const QVariant v = fieldValue(p, c->field);
+            double& total = calcValues[c];
+            if (c->calc == CalcKind::Count) {
+                if (!v.isNull() && v.isValid())
+                    total += 1;
+            } else {
+                total += v.toDouble();
+            }
+        }
+    }
+
+    // ---- band layout --------------------------------------------------
+
+    using Growth = std::unordered_map<const Element*, double>;
+
+    // Places one element (and what a region holds) `dy` below its layout place.
+    void collectOne(const Element& e, double dy, std::vector<Placed>& out, BandLayout& bl, Growth& growth,
+                    double& bottom)
+    {
+        double top = e.rect.top() + dy;
+        if (e.shiftRelativeTo) {
+            const auto it = growth.find(e.shiftRelativeTo);
+            if (it != growth.end())
+                top += it->second;
+        }
+        double h = e.rect.height();
+        Placed p{&e, {}, {}};
+        if (isText(e.kind)) {
+            p.text = textOf(e);
+            if (e.stretch)
+                h = std::max(h, wrappedTextHeight(p.text, e.font, e.rect.width()));
+        }
+        const size_t index = out.size();
+        out.push_back(std::move(p));
+        if (e.kind == ElementKind::Region) {
+            double childBottom = top + h;
+            collect(e, top - e.rect.top(), out, bl, growth, childBottom, nullptr);
+            h = std::max(h, childBottom - top);
+        }
+        out[index].r = QRectF(e.rect.left(), top, e.rect.width(), h);
+        growth[&e] = top + h - e.rect.bottom();
+        bottom = std::max(bottom, top + h);
+    }
+
+    // Visible elements of a container; sub-reports and (at band level)
+    // bottom-anchored elements are set aside for the caller.
+    void collect(const ElementContainer& c, double dy, std::vector<Placed>& out, BandLayout& bl, Growth& growth,
+                 double& bottom, std::vector<const Element*>* anchored)
+    {
+        for (const auto& ep : c.elements()) {
+            const Element& e = *ep;
+            if (!e.visible)
+                continue;
+            if (e.kind == ElementKind::SubReport) {
+                bl.subReports.push_back(&e);
+                continue;
+            }
+            if (e.anchorBottom && anchored) {
+                anchored->push_back(&e);
+                continue;
+            }
+            collectOne(e, dy, out, bl, growth, bottom);
+        }
+    }
+
+    BandLayout layoutBand(const Band& band)
+    {
+        BandLayout bl;
+        bl.nominal = band.height;
+        Growth growth;
+        double bottom = 0;
+        std::vector<const Element*> anchored;
+        collect(band, 0, bl.items, bl, growth, bottom, &anchored);
+        bl.height = band.canGrow ? std::max(band.height, bottom) : band.height;
+        // Bottom-anchored elements keep their distance to the final bottom.
+        double ignored = 0;
+        for (const Element* e : anchored)
+            collectOne(*e, bl.height - band.height, bl.anchored, bl, growth, ignored);
+        for (Placed& p : bl.items)
+            if (p.e->stretchWithParent)
+                p.r.setBottom(std::max(p.r.top(), bl.height));
+        return bl;
+    }
+
+    // ---- primitives ---------------------------------------------------
+
+    void emitPlaced(const Placed& p, double x, double y, double clipBottom)
+    {
+        const Element& e = *p.e;
+        QRectF r = p.r.translated(x, y);
+        if (r.top() >= clipBottom - kEpsilon && r.height() > 0)
+            return;
+        if (r.bottom() > clipBottom)
+            r.setBottom(clipBottom);
+        Page& pg = doc.pageRef(page);
+        Primitive prim;
+        prim.elementName = e.name;
+        prim.rect = r;
+        switch (e.kind) {
+        case ElementKind::Label:
+        case ElementKind::DataText:
+        case ElementKind::Memo:
+        case ElementKind::Calc:
+        case ElementKind::SystemVariable:
+            prim.kind = PrimitiveKind::Text;
+            prim.text = p.text;
+            prim.font = e.font;
+            prim.color = e.color;
+            prim.alignment = e.alignment;
+            prim.wordWrap = e.kind == ElementKind::Memo;
+            prim.fill = e.fill;
+            prim.outlined = e.pen.isValid();
+            prim.pen = e.pen.isValid() ? e.pen : QColor(Qt::black);
+            prim.penWidth = e.penWidth;
+            if (prim.text.isEmpty() && !prim.fill.isValid() && !prim.outlined)
+                return;
+            if (e.kind == ElementKind::SystemVariable
+                && (e.variable == SystemVariableKind::PageNofM || e.variable == SystemVariableKind::PageCount))
+                patches.push_back(Patch{page, pg.items.size(), &e});
+            break;
+        case ElementKind::Shape:
+        case ElementKind::Region:
+            if (!e.fill.isValid() && !e.pen.isValid())
+                return;
+            prim.kind = PrimitiveKind::Rect;
+            prim.fill = e.fill;
+            prim.pen = e.pen;
+            prim.penWidth = e.penWidth;
+            break;
+        case ElementKind::Line: {
+            prim.kind = PrimitiveKind::Line;
+            prim.pen = e.pen.isValid() ? e.pen : QColor(Qt::black);
+            prim.penWidth = e.penWidth;
+            switch (e.linePosition) {
+            case LinePosition::Top: prim.line = QLineF(r.topLeft(), r.topRight()); break;
+            case LinePosition::Bottom: prim.line = QLineF(r.bottomLeft(), r.bottomRight()); break;
+            case LinePosition::Left: prim.line = QLineF(r.topLeft(), r.bottomLeft()); break;
+            case LinePosition::Right: prim.line = QLineF(r.topRight(), r.bottomRight()); break;
+            }
+            break;
+        }
+        case ElementKind::Image: {
+            if (!e.image || e.image->isNull())
+                return;
+            prim.kind = PrimitiveKind::Image;
+            prim.image = e.image;
+            if (!e.stretchImage) {
+                QSizeF s = QSizeF(e.image->size()).scaled(r.size(), Qt::KeepAspectRatio);
+                prim.rect = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
+            }
+            break;
+        }
+        case ElementKind::SubReport:
+            return;
+        }
+        pg.items.push_back(std::move(prim));
+    }
+
+    void emitBand(const BandLayout& bl, double x, double y, double clipBottom)
+    {
+        for (const Placed& p : bl.items)
+            emitPlaced(p, x, y, clipBottom);
+        for (const Placed& p : bl.anchored)
+            emitPlaced(p, x, y, clipBottom);
+    }
+
+    // ---- pages --------------------------------------------------------
+
+    double pageLeft() const { return root.page.margins.left(); }
+    double pageWidth() const { return root.page.printable().width(); }
+
+    void startPage()
+    {
+        doc.appendPage(root.page.paper);
+        page = doc.pageCount() - 1;
+        contentTop = root.page.margins.top();
+        const Band* footer = root.band(BandKind::PageFooter);
+        contentBottom = root.page.paper.height() - root.page.margins.bottom()
+            - (footer && footer->visible ? footer->height : 0);
+        if (Band* header = root.band(BandKind::PageHeader)) {
+            if (header->beforePrint)
+                header->beforePrint();
+            if (header->visible) {
+                const BandLayout bl = layoutBand(*header);
+                emitBand(bl, pageLeft(), contentTop, contentBottom);
+                contentTop += bl.height;
+            }
+        }
+        // The footer may have been hidden or shown by the header's rule.
+        if (footer)
+            contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer->visible ? footer->height : 0);
+    }
+
+    void finishPage()
+    {
+        if (Band* footer = root.band(BandKind::PageFooter)) {
+            if (footer->beforePrint)
+                footer->beforePrint();
+            if (footer->visible) {
+                const BandLayout bl = layoutBand(*footer);
+                const double top = root.page.paper.height() - root.page.margins.bottom() - footer->height;
+                emitBand(bl, pageLeft(), top, root.page.paper.height());
+            }
+        }
+        doc.pageRef(page).items.shrink_to_fit();
+        publishFinished(page + 1);
+    }
+
+    void publishFinished(int upTo)
+    {
+        if (tentative > 0)
+            return;
+        while (published < upTo) {
+            const int i = published++;
+            if (q->onPagePublished)
+                q->onPagePublished(i);
+        }
+    }
+
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    // ---- flows --------------------------------------------------------
+
+    void printColumnHeader(Flow& f, int col)
+    {
+        Band* h = f.section->band(BandKind::ColumnHeader);
+        if (!h)
+            return;
+        if (h->beforePrint)
+            h->beforePrint();
+        if (!h->visible)
+            return;
+        const BandLayout bl = layoutBand(*h);
+        emitBand(bl, f.x0 + f.section->columnX(col), f.y, contentBottom);
+        if (f.across()) {
+            f.rowBottom = std::max(f.rowBottom, f.y + bl.height);
+        } else {
+            f.y += bl.height;
+            f.maxBottom = std::max(f.maxBottom, f.y);
+        }
+    }
+
+    void printColumnHeaders(Flow& f)
+    {
+        if (f.across()) {
+            f.rowBottom = f.y;
+            for (int c = 0; c < f.columns(); ++c)
+                printColumnHeader(f, c);
+            f.y = f.rowBottom;
+            f.maxBottom = std::max(f.maxBottom, f.y);
+        } else {
+            printColumnHeader(f, f.col);
+        }
+    }
+
+    void flowNewPage(Flow& f)
+    {
+        newPage();
+        f.col = 0;
+        f.colTop = f.y = f.rowBottom = f.maxBottom = contentTop;
+        printColumnHeaders(f);
+    }
+
+    void nextColumn(Flow& f)
+    {
+        if (f.col + 1 >= f.columns()) {
+            flowNewPage(f);
+            return;
+        }
+        ++f.col;
+        f.y = f.colTop;
+        printColumnHeader(f, f.col);
+    }
+
+    void endRow(Flow& f)
+    {
+        if (f.across() && f.col > 0) {
+            f.y = f.rowBottom;
+            f.col = 0;
+        }
+    }
+
+    // Lays out one band in the flow's current column (or across the section
+    // when `fullWidth`), breaking the column or the page when it does not fit.
+    void placeBand(Band& band, Flow& f, bool fullWidth)
+    {
+        if (band.beforePrint)
+            band.beforePrint();
+        if (!band.visible)
+            return;
+        if (band.newPage) {
+            endRow(f);
+            if (f.y > contentTop + kEpsilon || page < 0)
+                flowNewPage(f);
+        }
+        BandLayout bl = layoutBand(band);
+        if (!bl.subReports.empty()) {
+            endRow(f);
+            placeBandWithSubReports(band, bl, f);
+            return;
+        }
+        const double h = bl.height;
+        if (fullWidth || f.columns() == 1) {
+            endRow(f);
+            // Never break at the top of a page: a band taller than the page is clipped.
+            if (f.y + h > contentBottom + kEpsilon && f.y > contentTop + kEpsilon)
+                flowNewPage(f);
+            const double x = fullWidth ? f.x0 : f.x0 + f.section->columnX(f.col);
+            emitBand(bl, x, f.y, contentBottom);
+            f.y = std::min(f.y + h, std::max(contentBottom, f.y));
+            f.maxBottom = std::max(f.maxBottom, f.y);
+            return;
+        }
+        if (!f.across()) {
+            if (f.y + h > contentBottom + kEpsilon) {
+                if (f.y > f.colTop + kEpsilon)
+                    nextColumn(f);
+                else if (f.colTop > contentTop + kEpsilon)
+                    flowNewPage(f);     // columns that start low: a fresh page has more room
+            }
+            emitBand(bl, f.x0 + f.section->columnX(f.col), f.y, contentBottom);
+            f.y += h;
+            f.maxBottom = std::max(f.maxBottom, std::min(f.y, contentBottom));
+            return;
+        }
+        // Across then down: details fill a row of columns; other bands take a row.
+        const bool detail = band.kind == BandKind::Detail;
+        if (!detail)
+            endRow(f);
+        if (f.col == 0)
+            f.rowBottom = f.y;
+        if (f.y + h > contentBottom + kEpsilon && f.y > contentTop + kEpsilon && f.col == 0) {
+            flowNewPage(f);
+            f.rowBottom = f.y;
+        }
+        emitBand(bl, f.x0 + f.section->columnX(f.col), f.y, contentBottom);
+        f.rowBottom = std::max(f.rowBottom, f.y + h);
+        f.maxBottom = std::max(f.maxBottom, std::min(f.rowBottom, contentBottom));
+        if (detail && ++f.col < f.columns())
+            return;
+        f.col = 0;
+        f.y = f.rowBottom;
+    }
+
+    // A band holding sub-reports: its own elements print at its top, each
+    // sub-report flows from its place (across pages if need be), and
+    // bottom-anchored elements follow the last one.
+    void placeBandWithSubReports(Band& band, BandLayout& bl, Flow& f)
+    {
+        std::vector<const Element*> subs = bl.subReports;
+        std::stable_sort(subs.begin(), subs.end(),
+                         [](const Element* a, const Element* b) { return a->rect.top() < b->rect.top(); });
+        double staticBottom = 0;
+        for (const Placed& p : bl.items)
+            staticBottom = std::max(staticBottom, p.r.bottom());
+        const double firstTop = subs.front()->rect.top();
+        if (f.y + std::max(firstTop, std::min(staticBottom, band.height)) > contentBottom + kEpsilon
+            && f.y > contentTop + kEpsilon)
+            flowNewPage(f);
+        const double bandTop = f.y;
+        const int startPage = page;
+        for (const Placed& p : bl.items)
+            emitPlaced(p, f.x0, bandTop, contentBottom);
+
+        std::unordered_map<const Element*, double> ends;   // end y of each sub-report (on `page`)
+        double lastEnd = bandTop + staticBottom;
+        double lastNominalBottom = 0;
+        for (const Element* sub : subs) {
+            double startY;
+            if (sub->shiftRelativeTo && ends.count(sub->shiftRelativeTo))
+                startY = ends[sub->shiftRelativeTo] + (sub->rect.top() - sub->shiftRelativeTo->rect.bottom());
+            else if (page == startPage)
+                startY = bandTop + sub->rect.top();
+            else
+                startY = lastEnd + std::max(0.0, sub->rect.top() - lastNominalBottom);
+            const double endY = runSubReport(*sub, f.x0 + sub->rect.left(), startY);
+            ends[sub] = endY;
+            lastEnd = page == startPage ? std::max(lastEnd, endY) : endY;
+            lastNominalBottom = std::max(lastNominalBottom, sub->rect.bottom());
+        }
+        const double trailing = std::max(0.0, band.height - lastNominalBottom);
+        double bottom = lastEnd + trailing;
+        if (page == startPage)
+            bottom = std::max(bottom, bandTop + (band.canGrow ? std::max(band.height, staticBottom) : band.height));
+        if (!bl.anchored.empty()) {
+            if (bottom > contentBottom + kEpsilon) {
+                flowNewPage(f);
+                bottom = contentTop + trailing;
+            }
+            const double dy = bottom - band.height;
+            for (const Placed& p : bl.anchored)
+                emitPlaced(Placed{p.e, p.r.translated(0, -(bl.height - band.height)), p.text}, f.x0, dy, contentBottom);
+        }
+        if (page != startPage)
+            f.colTop = f.maxBottom = contentTop;
+        f.y = std::min(bottom, std::max(contentBottom, lastEnd));
+        f.maxBottom = std::max(f.maxBottom, f.y);
+    }
+
+    struct Snapshot {
+        int pages, page;
+        size_t items, patches, outline;
+        int published;
+    };
+
+    // Runs a child section from startY; returns where it ended on the current page.
+    double runSubReport(const Element& sub, double x, double startY)
+    {
+        Section& child = *sub.child;
+        if (startY >= contentBottom - kEpsilon) {
+            newPage();
+            startY = contentTop;
+        }
+        if (!sub.keepTogether)
+            return runSection(child, x + child.page.margins.left(), sub.rect.width(), startY);
+
+        const Snapshot snap{doc.pageCount(), page, doc.pageRef(page).items.size(), patches.size(),
+                            doc.outline().size(), published};
+        const bool atTop = startY <= contentTop + kEpsilon;
+        ++tentative;
+        double end;
+        try {
+            end = runSection(child, x + child.page.margins.left(), sub.rect.width(), startY);
+        } catch (...) {
+            --tentative;
+            throw;
+        }
+        --tentative;
+        if (page == snap.page || atTop) {
+            publishFinished(page);
+            return end;
+        }
+        // It did not fit: drop what it laid out and start it on a page of its own.
+        doc.removePagesFrom(snap.pages);
+        page = snap.page;
+        doc.pageRef(page).items.resize(snap.items);
+        patches.resize(snap.patches);
+        doc.outlineRef().resize(snap.outline);
+        const Band* footer = root.band(BandKind::PageFooter);
+        contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
+        newPage();
+        return runSection(child, x + child.page.margins.left(), sub.rect.width(), contentTop);
+    }
+
+    // ---- sections -----------------------------------------------------
+
+    double runSection(Section& s, double x0, double width, double startY, bool runEvent = true)
+    {
+        if (runEvent && s.beforePrint)
+            s.beforePrint();
+        Flow f;
+        f.section = &s;
+        f.x0 = x0;
+        f.width = width;
+        f.colTop = f.y = f.rowBottom = f.maxBottom = startY;
+        resetCalcs(s, nullptr);
+
+        if (Band* title = s.band(BandKind::Title))
+            placeBand(*title, f, true);
+        f.colTop = f.y;
+
+        Pipeline* p = s.pipeline;
+        const int rows = p ? p->recordCount() : 1;
+        if (rows > 0)
+            printColumnHeaders(f);
+
+        const auto& groups = s.groups();
+        std::vector<QVariant> last(groups.size());
+        Band* detail = s.band(BandKind::Detail);
+        for (int row = 0; row < rows; ++row) {
+            if (p)
+                p->moveTo(row);
+            size_t breakAt = groups.size();
+            for (size_t g = 0; g < groups.size(); ++g) {
+                Pipeline* gp = groups[g]->pipeline ? groups[g]->pipeline : p;
+                const QVariant v = fieldValue(gp, groups[g]->breakField);
+                if (row == 0 || v != last[g]) {
+                    breakAt = std::min(breakAt, g);
+                }
+                last[g] = v;
+            }
+            if (breakAt < groups.size()) {
+                if (row > 0) {
+                    p->moveTo(row - 1);
+                    for (size_t g = groups.size(); g-- > breakAt;)
+                        placeBand(groups[g]->footer(), f, false);
+                    p->moveTo(row);
+                }
+                for (size_t g = breakAt; g < groups.size(); ++g)
+                    startGroup(s, *groups[g], f);
+            }
+            accumulate(s);
+            if (detail)
+                placeBand(*detail, f, false);
+        }
+        if (rows > 0) {
+            for (size_t g = groups.size(); g-- > 0;)
+                placeBand(groups[g]->footer(), f, false);
+            if (Band* cf = s.band(BandKind::ColumnFooter))
+                placeBand(*cf, f, false);
+        }
+        endRow(f);
+        f.y = std::max(f.y, f.maxBottom);
+        f.col = 0;
+        if (Band* summary = s.band(BandKind::Summary))
+            placeBand(*summary, f, true);
+        endRow(f);
+        return std::max(f.y, page >= 0 ? f.maxBottom : f.y);
+    }
+
+    void startGroup(Section& s, Group& g, Flow& f)
+    {
+        resetCalcs(s, &g);
+        if (g.newPage) {
+            endRow(f);
+            if (f.y > contentTop + kEpsilon)
+                flowNewPage(f);
+        }
+        if (g.outline) {
+            Pipeline* gp = g.pipeline ? g.pipeline : s.pipeline;
+            const QString field = g.outlineField.isEmpty() ? g.breakField : g.outlineField;
+            doc.outlineRef().push_back(OutlineNode{displayText(fieldValue(gp, field), {}, false), page, f.y, {}});
+        }
+        placeBand(g.header(), f, false);
+    }
+
+    void run()
+    {
+        Section& main = layout.report();
+        if (main.beforePrint)
+            main.beforePrint();
+        startPage();
+        runSection(main, pageLeft(), pageWidth(), contentTop, false);
+        finishPage();
+        const int total = doc.pageCount();
+        for (const Patch& pt : patches)
+            doc.pageRef(pt.page).items[pt.item].text = systemText(*pt.e, pt.page, total);
+        publishFinished(total);
+    }
+};
+
+Generator::Generator(Layout& layout, Document& document) : d(std::make_unique<Private>(layout, document, this)) {}
+Generator::~Generator() = default;
+
+void Generator::run()
+{
+    d->run();
+}
+
+} // namespace report

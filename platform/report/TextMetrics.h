@@ -1,0 +1,18 @@
+#pragma once
+// Fonts and text measurement shared by the generator and the painter, so a
+// memo wraps on paper where the layout measured it.
+
+#include "PageModel.h"
+
+#include <QFont>
+
+namespace report {
+
+// The Qt font for `spec`, sized so that it draws at its true size on a device
+// of `deviceDpi` where one millimetre is `scale` device units.
+QFont qtFont(const FontSpec& spec, double scale, double deviceDpi);
+
+// Height in mm of `text` laid out in `width` mm, wrapping at any character.
+double wrappedTextHeight(const QString& text, const FontSpec& font, double width);
+
+} // namespace report

@@ -1,0 +1,25 @@
+#pragma once
+// The document's outline (one node per group, e.g. per chamber) as a tree;
+// choosing a node shows its page in the viewer.
+
+#include <QTreeWidget>
+
+namespace report {
+
+class ReportViewer;
+
+class OutlinePanel : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit OutlinePanel(ReportViewer* viewer, QWidget* parent = nullptr);
+
+    // Rebuilds the tree from the viewer's document.
+    void reload();
+
+private:
+    void jump(QTreeWidgetItem* item);
+
+    ReportViewer* m_viewer;
+};
+
+} // namespace report

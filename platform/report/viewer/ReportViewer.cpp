@@ -1,0 +1,412 @@
+#include "ReportViewer.h"
+
+#include "platform/report/Report.h"
+#if defined(R08_HAVE_REPORT_ENGINE) && __has_include("platform/report/BandedReport.h")
+#include "platform/report/BandedReport.h"
+#define R08_VIEWER_KNOWS_BANDED 1
+#endif
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr int kScrollStep = 20;
+const QSizeF kA4Landscape(297, 210);
+
+} // namespace
+
+ReportViewer::ReportViewer(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_background(palette().color(QPalette::Dark))
+    , m_pageColor(palette().color(QPalette::Base))
+{
+    setFrameShape(QFrame::NoFrame);
+    // Always shown: a bar appearing in page-width zoom would change the
+    // width it fits to.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    updateLayout();
+}
+
+ReportViewer::~ReportViewer() = default;
+
+void ReportViewer::setReport(Report* report)
+{
+    if (m_report)
+        disconnect(m_report, nullptr, this, nullptr);
+    m_report = report;
+    if (!report)
+        return;
+    connect(report, &Report::statusChanged, this, [this](const QString& text) {
+        if (!m_generating)
+            return;
+        adoptLiveDocument();
+        setStatus(text);
+    });
+    // A report that announces its document as generation starts lets the
+    // viewer show pages before the end.
+    const QMetaObject* mo = report->metaObject();
+    const int signal = mo->indexOfSignal("documentStarted(report::Document*)");
+    if (signal >= 0) {
+        const int slot = metaObject()->indexOfSlot("onLiveDocument(report::Document*)");
+        QMetaObject::connect(report, signal, this, slot, Qt::DirectConnection);
+    }
+}
+
+const Document* ReportViewer::document() const { return shownDocument(); }
+
+const Document* ReportViewer::shownDocument() const
+{
+    if (m_document)
+        return m_document.get();
+    return m_live.data();
+}
+
+int ReportViewer::pageCount() const
+{
+    const Document* doc = shownDocument();
+    return doc ? doc->pageCount() : 0;
+}
+
+void ReportViewer::onLiveDocument(Document* document)
+{
+    if (!m_generating || !document || m_live == document)
+        return;
+    m_live = document;
+    connect(document, &Document::pageAdded, this, &ReportViewer::onPageAdded, Qt::DirectConnection);
+}
+
+void ReportViewer::adoptLiveDocument()
+{
+#ifdef R08_VIEWER_KNOWS_BANDED
+    // The engine's report reports progress after each published page; its
+    // document is reachable while it grows.
+    if (m_live)
+        return;
+    auto* banded = qobject_cast<BandedReport*>(m_report.data());
+    if (!banded || !banded->document())
+        return;
+    onLiveDocument(banded->document().get());
+    if (m_live && m_live->pageCount() > 0)
+        onPageAdded(0);
+#endif
+}
+
+void ReportViewer::onPageAdded(int index)
+{
+    if (!m_generating)
+        return;
+    setStatus(tr("Gerando página %1...").arg(index + 1));
+    if (index == 0) {
+        m_page = 0;
+        updateLayout();
+        emit pageChanged(1);
+        // The event loop is busy with the generation: paint now.
+        viewport()->repaint();
+    }
+}
+
+void ReportViewer::printToDevices()
+{
+    if (!m_report)
+        return;
+    m_document.reset();
+    m_live = nullptr;
+    m_page = 0;
+    m_highlightPage = -1;
+    m_highlight = QRectF();
+    m_generating = true;
+    setStatus(tr("Gerando relatório..."));
+    m_report->setDeviceType(QStringLiteral("Screen"));
+    std::shared_ptr<Document> doc;
+    try {
+        doc = m_report->generate();
+    } catch (...) {
+        m_generating = false;
+        m_live = nullptr;
+        updateLayout();
+        viewport()->update();
+        setStatus(tr("Falha ao gerar o relatório"));
+        emit documentChanged();
+        throw;
+    }
+    m_generating = false;
+    m_live = nullptr;
+    setDocument(std::move(doc));
+}
+
+void ReportViewer::setDocument(std::shared_ptr<Document> document)
+{
+    m_document = std::move(document);
+    m_highlightPage = -1;
+    m_highlight = QRectF();
+    m_page = 0;
+    updateLayout();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit documentChanged();
+    emit pageChanged(absolutePageNo());
+    statusForPage();
+}
+
+void ReportViewer::print()
+{
+    if (!m_report)
+        return;
+    const QString device = m_report->deviceType();
+    m_report->setDeviceType(QStringLiteral("Printer"));
+    try {
+        m_report->print();
+    } catch (...) {
+        m_report->setDeviceType(device);
+        throw;
+    }
+    m_report->setDeviceType(device);
+}
+
+void ReportViewer::exportToPdf(const QString& fileName)
+{
+    if (!m_report)
+        return;
+    const QString device = m_report->deviceType();
+    const QString oldFile = m_report->textFileName;
+    m_report->setDeviceType(QStringLiteral("PDF"));
+    m_report->textFileName = fileName;
+    auto restore = [&] {
+        m_report->setDeviceType(device);
+        m_report->textFileName = oldFile;
+    };
+    try {
+        m_report->print();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void ReportViewer::setStatus(const QString& text)
+{
+    if (text == m_status)
+        return;
+    m_status = text;
+    emit statusChanged(text);
+}
+
+void ReportViewer::statusForPage()
+{
+    const int count = pageCount();
+    if (count == 0)
+        setStatus(tr("Nenhuma página"));
+    else
+        setStatus(tr("Página %1 de %2").arg(absolutePageNo()).arg(count));
+}
+
+void ReportViewer::setCurrentPage(int index)
+{
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    index = qBound(0, index, count - 1);
+    if (index == m_page)
+        return;
+    m_page = index;
+    updateLayout();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit pageChanged(absolutePageNo());
+    statusForPage();
+}
+
+void ReportViewer::firstPage() { setCurrentPage(0); }
+void ReportViewer::priorPage() { setCurrentPage(m_page - 1); }
+void ReportViewer::nextPage() { setCurrentPage(m_page + 1); }
+void ReportViewer::lastPage() { setCurrentPage(pageCount() - 1); }
+void ReportViewer::gotoPage(int absolutePageNo) { setCurrentPage(absolutePageNo - 1); }
+
+void ReportViewer::showPageAt(int absolutePageNo, double yMm)
+{
+    setCurrentPage(absolutePageNo - 1);
+    setVerticalPosition(int(yMm * m_scale));
+}
+
+void ReportViewer::setZoomSetting(ZoomSetting setting)
+{
+    m_zoomSetting = setting;
+    updateLayout();
+    viewport()->update();
+}
+
+void ReportViewer::setZoomPercentage(int percent)
+{
+    m_zoomPercent = qBound(1, percent, 1000);
+    m_zoomSetting = ZoomSetting::Percentage;
+    updateLayout();
+    viewport()->update();
+}
+
+void ReportViewer::setDeadSpace(int pixels)
+{
+    m_deadSpace = qMax(0, pixels);
+    updateLayout();
+    viewport()->update();
+}
+
+void ReportViewer::setBackgroundColor(const QColor& c)
+{
+    m_background = c;
+    viewport()->update();
+}
+
+void ReportViewer::setPageColor(const QColor& c)
+{
+    m_pageColor = c;
+    viewport()->update();
+}
+
+QSizeF ReportViewer::currentPageSize() const
+{
+    const Document* doc = shownDocument();
+    if (doc && m_page < doc->pageCount()) {
+        const QSizeF s = doc->page(m_page).size;
+        if (s.width() > 0 && s.height() > 0)
+            return s;
+    }
+    return kA4Landscape;
+}
+
+void ReportViewer::updateLayout()
+{
+    const QSizeF mm = currentPageSize();
+    const int vw = viewport()->width();
+    const int vh = viewport()->height();
+    const double actual = logicalDpiX() / 25.4;
+    const double availW = qMax(16, vw - 2 * m_deadSpace);
+    const double availH = qMax(16, vh - 2 * m_deadSpace);
+    switch (m_zoomSetting) {
+    case ZoomSetting::PageWidth: m_scale = availW / mm.width(); break;
+    case ZoomSetting::WholePage: m_scale = qMin(availW / mm.width(), availH / mm.height()); break;
+    case ZoomSetting::Percentage: m_scale = actual * m_zoomPercent / 100.0; break;
+    }
+    const int contentW = int(std::ceil(mm.width() * m_scale)) + 2 * m_deadSpace;
+    const int contentH = int(std::ceil(mm.height() * m_scale)) + 2 * m_deadSpace;
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, qMax(0, contentW - vw));
+    h->setPageStep(vw);
+    h->setSingleStep(kScrollStep);
+    v->setRange(0, qMax(0, contentH - vh));
+    v->setPageStep(vh);
+    v->setSingleStep(kScrollStep);
+}
+
+QRect ReportViewer::pageRect() const
+{
+    const QSizeF mm = currentPageSize();
+    const int pw = int(std::ceil(mm.width() * m_scale));
+    const int ph = int(std::ceil(mm.height() * m_scale));
+    const int vw = viewport()->width();
+    const int contentW = pw + 2 * m_deadSpace;
+    const int x = contentW <= vw ? (vw - pw) / 2 : m_deadSpace - horizontalScrollBar()->value();
+    const int y = m_deadSpace - verticalScrollBar()->value();
+    return QRect(x, y, pw, ph);
+}
+
+void ReportViewer::paintEvent(QPaintEvent* e)
+{
+    QPainter p(viewport());
+    p.fillRect(e->rect(), m_background);
+    const Document* doc = shownDocument();
+    if (!doc || m_page >= doc->pageCount())
+        return;
+    const QRect r = pageRect();
+    p.fillRect(r.translated(3, 3), palette().color(QPalette::Shadow));
+    p.fillRect(r, m_pageColor);
+    p.save();
+    p.setClipRect(r.intersected(e->rect()));
+    p.translate(r.topLeft());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintPage(p, doc->page(m_page), m_scale);
+    if (m_highlightPage == m_page && m_highlight.isValid()) {
+        const QRectF hr(m_highlight.x() * m_scale, m_highlight.y() * m_scale,
+                        m_highlight.width() * m_scale, m_highlight.height() * m_scale);
+        p.setPen(QPen(QColor(230, 120, 0), 2));
+        p.setBrush(QColor(255, 230, 0, 90));
+        p.drawRect(hr.adjusted(-2, -1, 2, 1));
+    }
+    p.restore();
+}
+
+void ReportViewer::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    updateLayout();
+}
+
+void ReportViewer::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ReportViewer::wheelEvent(QWheelEvent* e)
+{
+    if (e->modifiers() & Qt::ControlModifier) {
+        const int step = e->angleDelta().y() > 0 ? 10 : -10;
+        const int base = m_zoomSetting == ZoomSetting::Percentage
+            ? m_zoomPercent
+            : int(std::round(m_scale / (logicalDpiX() / 25.4) * 100));
+        setZoomPercentage(qBound(10, base + step, 400));
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(e);
+}
+
+int ReportViewer::verticalPosition() const { return verticalScrollBar()->value(); }
+void ReportViewer::setVerticalPosition(int pos) { verticalScrollBar()->setValue(pos); }
+int ReportViewer::verticalRange() const
+{
+    return verticalScrollBar()->maximum() + verticalScrollBar()->pageStep();
+}
+int ReportViewer::verticalIncrement() const { return verticalScrollBar()->singleStep(); }
+int ReportViewer::horizontalPosition() const { return horizontalScrollBar()->value(); }
+void ReportViewer::setHorizontalPosition(int pos) { horizontalScrollBar()->setValue(pos); }
+int ReportViewer::horizontalRange() const
+{
+    return horizontalScrollBar()->maximum() + horizontalScrollBar()->pageStep();
+}
+int ReportViewer::horizontalIncrement() const { return horizontalScrollBar()->singleStep(); }
+int ReportViewer::clientHeight() const { return viewport()->height(); }
+int ReportViewer::clientWidth() const { return viewport()->width(); }
+
+void ReportViewer::setHighlight(int absolutePageNo, const QRectF& mmRect)
+{
+    m_highlightPage = absolutePageNo - 1;
+    m_highlight = mmRect;
+    if (!mmRect.isValid()) {
+        viewport()->update();
+        return;
+    }
+    setCurrentPage(m_highlightPage);
+    // Bring the box into view when it is outside.
+    const int top = m_deadSpace + int(mmRect.top() * m_scale);
+    const int bottom = m_deadSpace + int(mmRect.bottom() * m_scale);
+    const int pos = verticalPosition();
+    if (top < pos || bottom > pos + clientHeight())
+        setVerticalPosition(top - clientHeight() / 3);
+    const int left = m_deadSpace + int(mmRect.left() * m_scale);
+    const int hpos = horizontalPosition();
+    if (left < hpos || left > hpos + clientWidth() - 20)
+        setHorizontalPosition(left - clientWidth() / 3);
+    viewport()->update();
+}
+
+} // namespace report

@@ -1,0 +1,633 @@
+// Page-model tests: small layouts and datasets, asserting on what text
+// stands where, on which page, in which colour.
+
+#include "BandedReport.h"
+#include "DocumentWriter.h"
+#include "Fixtures.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace report;
+using fixtures::Rows;
+using fixtures::Table;
+
+namespace {
+
+const FontSpec kFont{QStringLiteral("Arial"), 8};
+
+// Texts of one element on a page, in drawing order.
+QStringList texts(const Document& doc, int page, const QString& name)
+{
+    QStringList out;
+    for (const Primitive* p : findPrimitives(doc.page(page), name))
+        out << p->text;
+    return out;
+}
+
+std::vector<const Primitive*> all(const Document& doc, const QString& name)
+{
+    std::vector<const Primitive*> out;
+    for (int i = 0; i < doc.pageCount(); ++i)
+        for (const Primitive* p : findPrimitives(doc.page(i), name))
+            out.push_back(p);
+    return out;
+}
+
+// A report on a 200 x 100 mm page with 10 mm margins: 80 mm of height to fill.
+void smallPage(Section& s)
+{
+    s.page.paper = QSizeF(200, 100);
+    s.page.margins = QMarginsF(10, 10, 10, 10);
+}
+
+Rows numbered(int n, int groupSize = 0)
+{
+    Rows rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({QVariant(groupSize ? i / groupSize + 1 : 1), QVariant(i + 1)});
+    return rows;
+}
+
+} // namespace
+
+class TstGenerator : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("pt_BR"))); }
+
+    void groupStartsNewPageWithOutlineNode()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")},
+                {{QStringLiteral("C1"), 1}, {QStringLiteral("C1"), 2}, {QStringLiteral("C2"), 3},
+                 {QStringLiteral("C3"), 4}, {QStringLiteral("C3"), 5}});
+        main.pipeline = t.pipeline;
+        main.pageHeader().height = 5;
+        main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 5), QStringLiteral("Mapa"), kFont);
+        main.pageFooter().height = 5;
+        main.pageFooter().addLabel(QStringLiteral("lblFooter"), QRectF(0, 0, 50, 5), QStringLiteral("Rodapé"), kFont);
+        Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
+        g.newPage = true;
+        g.outline = true;
+        g.header().height = 6;
+        g.header().addDataText(QStringLiteral("txtCamara"), QRectF(0, 0, 40, 6), t.pipeline, QStringLiteral("CAMARA"), kFont);
+        g.footer().visible = false;
+        main.detail().height = 5;
+        main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("SEQ"), kFont);
+        main.summary().newPage = true;
+        main.summary().height = 5;
+        main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 40, 5), QStringLiteral("Resumo"), kFont);
+
+        auto doc = rep.generate();
+        QVERIFY(doc->isComplete());
+        QCOMPARE(doc->pageCount(), 4);
+        QCOMPARE(texts(*doc, 0, "txtCamara"), QStringList{"C1"});
+        QCOMPARE(texts(*doc, 0, "txtSeq"), (QStringList{"1", "2"}));
+        QCOMPARE(texts(*doc, 1, "txtCamara"), QStringList{"C2"});
+        QCOMPARE(texts(*doc, 2, "txtSeq"), (QStringList{"4", "5"}));
+        QCOMPARE(texts(*doc, 3, "lblResumo"), QStringList{"Resumo"});
+        QVERIFY(texts(*doc, 2, "lblResumo").isEmpty());
+        for (int p = 0; p < 4; ++p) {
+            QCOMPARE(texts(*doc, p, "lblTitle").size(), 1);
+            const auto footer = findPrimitives(doc->page(p), "lblFooter");
+            QCOMPARE(footer.size(), size_t(1));
+            QCOMPARE(footer[0]->rect.top(), 100.0 - 10 - 5);
+        }
+        // The first detail sits under the page header and group header.
+        QCOMPARE(findPrimitives(doc->page(0), "txtSeq")[0]->rect.top(), 10.0 + 5 + 6);
+        QCOMPARE(doc->outline().size(), size_t(3));
+        QCOMPARE(doc->outline()[1].title, QStringLiteral("C2"));
+        QCOMPARE(doc->outline()[1].page, 1);
+        QCOMPARE(doc->outline()[2].page, 2);
+    }
+
+    void twoColumnsFillDownThenAcross()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P2"), {QStringLiteral("LOTE"), QStringLiteral("SEQ")}, numbered(30));
+        auto child = std::make_unique<Section>(QStringLiteral("ppChildReport4"));
+        child->pipeline = t.pipeline;
+        child->page.margins = QMarginsF(0, 0, 0, 0);
+        child->columns = 2;
+        child->columnPositions = {0, 90};
+        child->columnHeader().height = 5;
+        child->columnHeader().addLabel(QStringLiteral("lblSeq"), QRectF(0, 0, 20, 5), QStringLiteral("Seq."), kFont);
+        child->detail().height = 5;
+        child->detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("SEQ"), kFont);
+        main.detail().height = 5;
+        main.detail().canGrow = true;
+        main.detail().addSubReport(QStringLiteral("ppSubReport4"), QRectF(0, 0, 180, 5), std::move(child));
+
+        auto doc = rep.generate();
+        // 80 mm: a header and 15 rows per column, 30 rows per page.
+        QCOMPARE(doc->pageCount(), 1);
+        const auto seq = all(*doc, "txtSeq");
+        QCOMPARE(seq.size(), size_t(30));
+        QCOMPARE(seq[0]->rect.topLeft(), QPointF(10, 15));
+        QCOMPARE(seq[14]->rect.topLeft(), QPointF(10, 85));
+        QCOMPARE(seq[15]->text, QStringLiteral("16"));
+        QCOMPARE(seq[15]->rect.topLeft(), QPointF(100, 15));
+        QCOMPARE(findPrimitives(doc->page(0), "lblSeq").size(), size_t(2));
+
+        // Five rows more flow onto a second page, first column again.
+        t.reload({QStringLiteral("LOTE"), QStringLiteral("SEQ")}, numbered(35));
+        doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 2);
+        const auto page2 = findPrimitives(doc->page(1), "txtSeq");
+        QCOMPARE(page2.size(), size_t(5));
+        QCOMPARE(page2[0]->text, QStringLiteral("31"));
+        QCOMPARE(page2[0]->rect.topLeft(), QPointF(10, 15));
+        QCOMPARE(findPrimitives(doc->page(1), "lblSeq").size(), size_t(1));
+    }
+
+    void twentyColumnsFillAcrossAndWrap()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P5"), {QStringLiteral("G"), QStringLiteral("LOTE")}, numbered(45));
+        auto child = std::make_unique<Section>(QStringLiteral("ppChildReport1"));
+        child->pipeline = t.pipeline;
+        child->page.margins = QMarginsF(3.81, 0, 3.81, 0);
+        child->columns = 20;
+        child->columnWidth = 8;
+        child->fill = ColumnFill::AcrossThenDown;
+        child->detail().height = 3;
+        child->detail().addDataText(QStringLiteral("txtLote"), QRectF(0, 0, 8, 3), t.pipeline, QStringLiteral("LOTE"),
+                                    FontSpec{QStringLiteral("Arial"), 7});
+        main.detail().height = 4;
+        main.detail().canGrow = true;
+        main.detail().addLabel(QStringLiteral("lblLotes"), QRectF(0, 0, 30, 4), QStringLiteral("Lotes:"), kFont);
+        main.detail().addSubReport(QStringLiteral("ppSubReport1"), QRectF(30, 0, 175, 4), std::move(child));
+        main.summary().height = 4;
+        main.summary().addLabel(QStringLiteral("lblFim"), QRectF(0, 0, 30, 4), QStringLiteral("Fim"), kFont);
+
+        auto doc = rep.generate();
+        const auto lots = all(*doc, "txtLote");
+        QCOMPARE(lots.size(), size_t(45));
+        const double left = 6.35 + 30 + 3.81;
+        for (int i = 0; i < 45; ++i) {
+            QCOMPARE(lots[size_t(i)]->text, QString::number(i + 1));
+            QCOMPARE(lots[size_t(i)]->rect.left(), left + (i % 20) * 8);
+            QCOMPARE(lots[size_t(i)]->rect.top(), 6.35 + (i / 20) * 3);
+        }
+        // What follows the band starts under the third row.
+        QCOMPARE(findPrimitives(doc->page(0), "lblFim")[0]->rect.top(), 6.35 + 9);
+    }
+
+    void hiddenRegionHidesItsChildren_data()
+    {
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void hiddenRegionHidesItsChildren()
+    {
+        QFETCH(bool, visible);
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        main.detail().height = 10;
+        Element& region = main.detail().addRegion(QStringLiteral("ppRegionConformePara"), QRectF(50, 0, 60, 10));
+        region.addShape(QStringLiteral("ppShape45"), QRectF(50, 0, 60, 10), Qt::white);
+        region.addLabel(QStringLiteral("lblConforme"), QRectF(50, 0, 60, 10), QStringLiteral("Conforme Para"), kFont);
+        main.detail().addLabel(QStringLiteral("lblLote"), QRectF(0, 0, 40, 10), QStringLiteral("Lote"), kFont);
+        rep.element(QStringLiteral("ppRegionConformePara")).visible = visible;
+
+        auto doc = rep.generate();
+        QCOMPARE(findPrimitives(doc->page(0), "ppShape45").size(), size_t(visible ? 1 : 0));
+        QCOMPARE(findPrimitives(doc->page(0), "lblConforme").size(), size_t(visible ? 1 : 0));
+        QCOMPARE(texts(*doc, 0, "lblLote"), QStringList{"Lote"});
+    }
+
+    void countResetsPerGroupWithThousands()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Rows rows{{1, 10}};
+        for (int i = 0; i < 1234; ++i)
+            rows.push_back({2, 100 + i});
+        rows.push_back({3, QVariant()});   // a null is not counted
+        rows.push_back({3, 7});
+        Table t(rep.layout(), QStringLiteral("P2"), {QStringLiteral("SEQ_LOTE"), QStringLiteral("SEQUENCIA_ABATE")}, rows);
+        main.pipeline = t.pipeline;
+        main.detail().height = 1;
+        Group& lot = main.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"));
+        lot.footer().height = 3.2;
+        lot.footer().addLabel(QStringLiteral("lblTotal"), QRectF(0, 0, 20, 3.2), QStringLiteral("TOTAL:"), kFont);
+        Element& calc = lot.footer().addCalc(QStringLiteral("ppDBCalc1"), QRectF(20, 0, 30, 3.2), CalcKind::Count,
+                                             t.pipeline, QStringLiteral("SEQUENCIA_ABATE"), kFont);
+        calc.resetGroup = &lot;
+        calc.displayFormat = QStringLiteral("#,0;-#,0");
+        main.summary().height = 4;
+        Element& sum = main.summary().addCalc(QStringLiteral("ppDBCalc4"), QRectF(0, 0, 30, 4), CalcKind::Sum,
+                                              t.pipeline, QStringLiteral("SEQ_LOTE"), kFont);
+        sum.displayFormat = QStringLiteral("#,0;-#,0");
+
+        auto doc = rep.generate();
+        QStringList totals;
+        for (const Primitive* p : all(*doc, "ppDBCalc1"))
+            totals << p->text;
+        QCOMPARE(totals, (QStringList{"1", "1.234", "1"}));
+        QCOMPARE(all(*doc, "lblTotal").size(), size_t(3));
+        QCOMPARE(all(*doc, "ppDBCalc4")[0]->text, QStringLiteral("2.475"));   // 1 + 2*1234 + 3*2
+
+        // Run again: the totals start from zero at every generation.
+        doc = rep.generate();
+        QCOMPARE(all(*doc, "ppDBCalc1")[1]->text, QStringLiteral("1.234"));
+        QCOMPARE(all(*doc, "ppDBCalc4")[0]->text, QStringLiteral("2.475"));
+    }
+
+    void pageNofMOnEveryPage()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(40, 10));
+        main.pipeline = t.pipeline;
+        Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("G"));
+        g.newPage = true;
+        main.detail().height = 4;    // 10 rows of 4 mm: two pages hold 80 mm
+        main.pageFooter().height = 5;
+        main.pageFooter().addSystemVariable(QStringLiteral("ppSystemVariable4"), QRectF(100, 0, 80, 5),
+                                            SystemVariableKind::PageNofM, kFont);
+        main.pageFooter().addSystemVariable(QStringLiteral("ppSystemVariable2"), QRectF(0, 0, 80, 5),
+                                            SystemVariableKind::PrintDateTime, kFont);
+        main.summary().newPage = true;
+        main.summary().height = 5;
+        rep.fixedPrintDateTime = QDateTime(QDate(2026, 12, 15), QTime(8, 30, 5));
+
+        QList<int> published;
+        QStringList seenAtPublish;
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 5);
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            QCOMPARE(texts(*doc, p, "ppSystemVariable4"), QStringList{QStringLiteral("Página %1 de 5").arg(p + 1)});
+            QCOMPARE(texts(*doc, p, "ppSystemVariable2"), QStringList{"15/12/2026 08:30:05"});
+        }
+    }
+
+    void pagesArePublishedBeforeTheEnd()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(30, 10));
+        main.pipeline = t.pipeline;
+        main.addGroup(QStringLiteral("g"), QStringLiteral("G")).newPage = true;
+        main.detail().height = 4;
+        QList<int> published;
+        QList<bool> completeAtPublish;
+        // The document is created inside generate(): watch it through the status signal.
+        int pagesWhenFirstStatus = -1;
+        connect(&rep, &Report::statusChanged, this, [&](const QString&) {
+            if (pagesWhenFirstStatus < 0 && rep.document())
+                pagesWhenFirstStatus = rep.document()->pageCount();
+            if (rep.document())
+                completeAtPublish << rep.document()->isComplete();
+        });
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 3);
+        QVERIFY(pagesWhenFirstStatus >= 1 && pagesWhenFirstStatus < 3);
+        QVERIFY(!completeAtPublish.isEmpty() && !completeAtPublish.first());
+    }
+
+    void memoWrapsAndGrowsItsBand()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P4"), {QStringLiteral("STATUS"), QStringLiteral("N")},
+                {{QString(60, QLatin1Char('X')), 1}, {QStringLiteral("curto"), 2}});
+        main.pipeline = t.pipeline;
+        main.detail().height = 4.5;
+        main.detail().canGrow = true;
+        main.detail().addMemo(QStringLiteral("memoStatus"), QRectF(0, 0, 15, 4.5), t.pipeline, QStringLiteral("STATUS"), kFont);
+        Element& rule = main.detail().addLine(QStringLiteral("lineRight"), QRectF(15, 0, 0.1, 4.5), LinePosition::Left);
+        rule.stretchWithParent = true;
+        main.detail().addDataText(QStringLiteral("txtN"), QRectF(20, 0, 10, 4.5), t.pipeline, QStringLiteral("N"), kFont);
+
+        auto doc = rep.generate();
+        const auto memos = findPrimitives(doc->page(0), "memoStatus");
+        QCOMPARE(memos.size(), size_t(2));
+        QVERIFY(memos[0]->wordWrap);
+        // 60 letters in 15 mm at 8 pt: several lines, so the first row is taller.
+        const double grown = memos[0]->rect.height();
+        QVERIFY2(grown > 3 * 4.5, qPrintable(QString::number(grown)));
+        const auto n = findPrimitives(doc->page(0), "txtN");
+        QCOMPARE(n[1]->rect.top(), n[0]->rect.top() + grown);
+        QCOMPARE(memos[1]->rect.height(), 4.5);
+        // The rule stretches with the row it belongs to.
+        const auto rules = findPrimitives(doc->page(0), "lineRight");
+        QCOMPARE(rules[0]->line.length(), grown);
+        QCOMPARE(rules[1]->line.length(), 4.5);
+    }
+
+    void bottomAnchoredRegionFollowsTheBandBottom()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT")}, {{QString(200, QLatin1Char('W'))}});
+        main.pipeline = t.pipeline;
+        Band& band = main.detail();
+        band.height = 30;
+        band.canGrow = true;
+        band.addMemo(QStringLiteral("memo"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("TXT"), kFont);
+        Element& sig = band.addRegion(QStringLiteral("ppRegionAssinatura"), QRectF(0, 20, 200, 10));
+        sig.anchorBottom = true;
+        sig.addLine(QStringLiteral("lineSig"), QRectF(10, 22, 80, 0.1), LinePosition::Top);
+        sig.addLabel(QStringLiteral("lblInspetor"), QRectF(10, 24, 80, 4), QStringLiteral("Inspetor da Rastreabilidade"), kFont);
+        band.addLabel(QStringLiteral("lblAfter"), QRectF(100, 0, 40, 5), QStringLiteral("x"), kFont);
+
+        auto doc = rep.generate();
+        const Primitive* memo = findPrimitives(doc->page(0), "memo")[0];
+        const double bandTop = 6.35;
+        const double bandBottom = std::max(bandTop + 30, memo->rect.bottom());
+        QVERIFY(memo->rect.bottom() > bandTop + 30);     // the memo made the band grow
+        QCOMPARE(findPrimitives(doc->page(0), "lblInspetor")[0]->rect.top(), bandBottom - 6);
+        QCOMPARE(findPrimitives(doc->page(0), "lineSig")[0]->line.y1(), bandBottom - 8);
+    }
+
+    void elementMovesAfterGrowingSibling()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT")}, {{QString(120, QLatin1Char('M'))}});
+        main.pipeline = t.pipeline;
+        Band& band = main.detail();
+        band.height = 20;
+        band.canGrow = true;
+        Element& memo = band.addMemo(QStringLiteral("memoA"), QRectF(0, 2, 30, 5), t.pipeline, QStringLiteral("TXT"), kFont);
+        Element& below = band.addLabel(QStringLiteral("lblBelow"), QRectF(0, 9, 30, 4), QStringLiteral("depois"), kFont);
+        below.shiftRelativeTo = &memo;
+        band.addLabel(QStringLiteral("lblFixed"), QRectF(40, 9, 30, 4), QStringLiteral("fixo"), kFont);
+
+        auto doc = rep.generate();
+        const Primitive* m = findPrimitives(doc->page(0), "memoA")[0];
+        const double growth = m->rect.bottom() - (6.35 + 7);
+        QVERIFY(growth > 5);
+        QCOMPARE(findPrimitives(doc->page(0), "lblBelow")[0]->rect.top(), 6.35 + 9 + growth);
+        QCOMPARE(findPrimitives(doc->page(0), "lblFixed")[0]->rect.top(), 6.35 + 9);
+    }
+
+    void subReportMovesAfterGrowingSubReport()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table legend(rep.layout(), QStringLiteral("P3"), {QStringLiteral("DESCRICAO")},
+                     {{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}});
+        Table anomalies(rep.layout(), QStringLiteral("P6"), {QStringLiteral("DESCRICAO")}, {{QStringLiteral("z")}});
+        auto makeLegend = [&](const QString& name, Pipeline* p, const QString& title) {
+            auto s = std::make_unique<Section>(name);
+            s->pipeline = p;
+            s->page.margins = QMarginsF();
+            s->title().height = 6;
+            s->title().addLabel(name + QLatin1String("Title"), QRectF(0, 0, 100, 6), title, kFont);
+            s->detail().height = 4;
+            s->detail().addDataText(name + QLatin1String("Text"), QRectF(0, 0, 100, 4), p, QStringLiteral("DESCRICAO"), kFont);
+            return s;
+        };
+        Band& band = main.summary();
+        band.height = 40;
+        band.canGrow = true;
+        Element& first = band.addSubReport(QStringLiteral("ppSubReport6"), QRectF(0, 5, 110, 10),
+                                           makeLegend(QStringLiteral("legend"), legend.pipeline, QStringLiteral("Legenda Habilitações")));
+        Element& second = band.addSubReport(QStringLiteral("ppSubReport2"), QRectF(0, 17, 110, 10),
+                                            makeLegend(QStringLiteral("anomaly"), anomalies.pipeline, QStringLiteral("Legenda Anomalias")));
+        second.shiftRelativeTo = &first;
+
+        auto doc = rep.generate();
+        // First legend: title 6 + 3 rows of 4 = 18 mm from 5; the second starts 2 mm under it.
+        QCOMPARE(findPrimitives(doc->page(0), "legendTitle")[0]->rect.top(), 6.35 + 5);
+        QCOMPARE(findPrimitives(doc->page(0), "anomalyTitle")[0]->rect.top(), 6.35 + 5 + 18 + 2);
+        QCOMPARE(texts(*doc, 0, "anomalyText"), QStringList{"z"});
+    }
+
+    void beforePrintChangesElementsPerRow()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P2"), {QStringLiteral("GRAXARIA"), QStringLiteral("STATUS")},
+                {{0, QStringLiteral("UE")}, {1, QStringLiteral("NÃO")}, {0, QStringLiteral("UE")}});
+        main.pipeline = t.pipeline;
+        main.detail().height = 3;
+        main.detail().addShape(QStringLiteral("ppShape45"), QRectF(0, 0, 50, 3), Qt::white);
+        main.detail().addDataText(QStringLiteral("ppDBText4"), QRectF(0, 0, 50, 3), t.pipeline, QStringLiteral("STATUS"), kFont);
+        Pipeline* p = t.pipeline;
+        int runs = 0;
+        main.detail().beforePrint = [&rep, p, &runs] {
+            ++runs;
+            const bool rendering = p->value(p->currentRow(), p->fieldIndex(QStringLiteral("GRAXARIA"))).toInt() == 1;
+            rep.element(QStringLiteral("ppShape45")).fill = rendering ? QColor(Qt::red) : QColor(Qt::white);
+            rep.element(QStringLiteral("ppDBText4")).color = rendering ? QColor(Qt::white) : QColor(Qt::black);
+        };
+        auto doc = rep.generate();
+        const auto shapes = findPrimitives(doc->page(0), "ppShape45");
+        const auto textsOnPage = findPrimitives(doc->page(0), "ppDBText4");
+        QCOMPARE(shapes[0]->fill, QColor(Qt::white));
+        QCOMPARE(shapes[1]->fill, QColor(Qt::red));
+        QCOMPARE(textsOnPage[1]->color, QColor(Qt::white));
+        QCOMPARE(shapes[2]->fill, QColor(Qt::white));
+        QCOMPARE(textsOnPage[2]->color, QColor(Qt::black));
+        QCOMPARE(runs, 3);
+        rep.generate();
+        QCOMPARE(runs, 6);   // events run again at every generation
+    }
+
+    void groupHeaderEventReopensChildDataset()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table chambers(rep.layout(), QStringLiteral("P1"), {QStringLiteral("NUMERO_CAMARA")}, {{1}, {2}});
+        Table carcasses(rep.layout(), QStringLiteral("P2"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, {});
+        main.pipeline = chambers.pipeline;
+        Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("NUMERO_CAMARA"));
+        g.newPage = true;
+        g.header().height = 5;
+        Pipeline* cp = chambers.pipeline;
+        g.header().beforePrint = [&carcasses, cp] {
+            const int chamber = cp->value(cp->currentRow(), 0).toInt();
+            Rows rows;
+            for (int i = 0; i < chamber * 2; ++i)
+                rows.push_back({chamber, chamber * 100 + i});
+            carcasses.reload({QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, rows);
+        };
+        g.header().addCalc(QStringLiteral("txtTotal"), QRectF(0, 0, 40, 5), CalcKind::Count, carcasses.pipeline,
+                           QStringLiteral("SEQ"), kFont);
+        auto child = std::make_unique<Section>(QStringLiteral("grid"));
+        child->pipeline = carcasses.pipeline;
+        child->detail().height = 4;
+        child->detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 4), carcasses.pipeline, QStringLiteral("SEQ"), kFont);
+        main.detail().height = 4;
+        main.detail().addSubReport(QStringLiteral("ppSubReport4"), QRectF(0, 0, 200, 4), std::move(child));
+
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 2);
+        QCOMPARE(texts(*doc, 0, "txtSeq"), (QStringList{"100", "101"}));
+        QCOMPARE(texts(*doc, 1, "txtSeq"), (QStringList{"200", "201", "202", "203"}));
+    }
+
+    void keepTogetherMovesSubReportToNewPage()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P4"), {QStringLiteral("N")}, {{1}, {2}, {3}, {4}, {5}});
+        main.title().height = 60;   // 20 mm left: the 5 x 5 mm block does not fit
+        auto child = std::make_unique<Section>(QStringLiteral("resumo"));
+        child->pipeline = t.pipeline;
+        child->detail().height = 5;
+        child->detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("N"), kFont);
+        main.summary().height = 10;
+        Element& sub = main.summary().addSubReport(QStringLiteral("ppSubReport5"), QRectF(0, 0, 180, 10), std::move(child));
+
+        sub.keepTogether = false;
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 2);
+        QCOMPARE(texts(*doc, 0, "txtN"), (QStringList{"1", "2", "3", "4"}));
+
+        sub.keepTogether = true;
+        doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 2);
+        QVERIFY(texts(*doc, 0, "txtN").isEmpty());
+        QCOMPARE(texts(*doc, 1, "txtN"), (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(findPrimitives(doc->page(1), "txtN")[0]->rect.top(), 10.0);
+    }
+
+    void throwingEventEndsGenerationAndNextWorks()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, {{1}, {2}, {3}});
+        main.pipeline = t.pipeline;
+        main.detail().height = 4;
+        main.detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 4), t.pipeline, QStringLiteral("N"), kFont);
+        bool fail = true;
+        Pipeline* p = t.pipeline;
+        main.detail().beforePrint = [&fail, p] {
+            if (fail && p->currentRow() == 1)
+                throw std::runtime_error("ORA-00942: table or view does not exist");
+        };
+        QString failedWith;
+        try {
+            rep.generate();
+            QFAIL("the event's error must pass on");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("ORA-00942: table or view does not exist"));
+        }
+        QVERIFY(rep.document());
+        QVERIFY(!rep.document()->isComplete());
+        QCOMPARE(rep.document()->error(), QStringLiteral("ORA-00942: table or view does not exist"));
+
+        fail = false;
+        auto doc = rep.generate();
+        QVERIFY(doc->isComplete());
+        QCOMPARE(texts(*doc, 0, "txtN"), (QStringList{"1", "2", "3"}));
+    }
+
+    void blankWhenZero()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TOTAL_CAMARA")}, {{0}, {12}});
+        main.pipeline = t.pipeline;
+        main.detail().height = 4;
+        main.detail().addDataText(QStringLiteral("txtTotal"), QRectF(0, 0, 20, 4), t.pipeline, QStringLiteral("TOTAL_CAMARA"), kFont)
+            .blankWhenZero = true;
+        auto doc = rep.generate();
+        QCOMPARE(texts(*doc, 0, "txtTotal"), QStringList{"12"});
+    }
+
+    // ---- bad input ------------------------------------------------------
+
+    void bandTallerThanPageIsClipped()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT"), QStringLiteral("N")},
+                {{QString(10000, QLatin1Char('x')), 1}, {QStringLiteral("y"), 2}});
+        main.pipeline = t.pipeline;
+        main.detail().height = 5;
+        main.detail().canGrow = true;
+        main.detail().addMemo(QStringLiteral("memo"), QRectF(0, 0, 40, 5), t.pipeline, QStringLiteral("TXT"), kFont);
+        main.title().height = 300;   // a fixed band taller than the page
+        main.title().addShape(QStringLiteral("tall"), QRectF(0, 0, 10, 300));
+
+        auto doc = rep.generate();
+        QVERIFY(doc->isComplete());
+        QCOMPARE(doc->pageCount(), 3);
+        const Primitive* tall = findPrimitives(doc->page(0), "tall")[0];
+        QCOMPARE(tall->rect.bottom(), 90.0);
+        const auto memo = findPrimitives(doc->page(1), "memo");
+        QCOMPARE(memo.size(), size_t(1));
+        QCOMPARE(memo[0]->rect.top(), 10.0);
+        QCOMPARE(memo[0]->rect.bottom(), 90.0);   // clipped to the page
+        QCOMPARE(texts(*doc, 2, "memo"), QStringList{"y"});
+    }
+
+    void emptyPipelines()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Table none(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, {});
+        main.pipeline = none.pipeline;
+        main.pageHeader().height = 5;
+        main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 40, 5), QStringLiteral("R08"), kFont);
+        main.detail().height = 4;
+        main.detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 4), none.pipeline, QStringLiteral("N"), kFont);
+        auto child = std::make_unique<Section>(QStringLiteral("grid"));
+        child->pipeline = none.pipeline;
+        child->columnHeader().height = 4;
+        child->columnHeader().addLabel(QStringLiteral("lblHeader"), QRectF(0, 0, 40, 4), QStringLiteral("Lote"), kFont);
+        main.summary().height = 4;
+        main.summary().addSubReport(QStringLiteral("sub"), QRectF(0, 0, 100, 4), std::move(child));
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 1);
+        QCOMPARE(texts(*doc, 0, "lblTitle"), QStringList{"R08"});
+        QVERIFY(findPrimitives(doc->page(0), "txtN").empty());
+        QVERIFY(findPrimitives(doc->page(0), "lblHeader").empty());
+    }
+
+    void imageThatDoesNotDecode()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        main.pageHeader().height = 20;
+        Element& logo = main.pageHeader().addImage(QStringLiteral("ppImage2"), QRectF(0, 0, 40.7, 15.3));
+        logo.setImage(QImage::fromData(QByteArray("not a picture")));
+        auto doc = rep.generate();
+        QVERIFY(findPrimitives(doc->page(0), "ppImage2").empty());
+
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        logo.setImage(picture);
+        doc = rep.generate();
+        const auto images = findPrimitives(doc->page(0), "ppImage2");
+        QCOMPARE(images.size(), size_t(1));
+        QCOMPARE(images[0]->rect, QRectF(6.35, 6.35, 40.7, 15.3));   // stretched to the box
+        logo.stretchImage = false;
+        doc = rep.generate();
+        const QRectF kept = findPrimitives(doc->page(0), "ppImage2")[0]->rect;
+        QCOMPARE(kept.height(), 15.3);
+        QCOMPARE(kept.width(), 30.6);
+        QCOMPARE(kept.center(), QRectF(6.35, 6.35, 40.7, 15.3).center());
+    }
+
+    void lookupByName()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        main.pageFooter().height = 5;
+        main.pageFooter().addLabel(QStringLiteral("ppLabel40"), QRectF(0, 0, 20, 5), QStringLiteral("Emissão:"), kFont);
+        main.pageFooter().name = QStringLiteral("ppFooterBand2");
+        QCOMPARE(rep.element(QStringLiteral("ppLabel40")).text, QStringLiteral("Emissão:"));
+        QCOMPARE(&rep.band(QStringLiteral("ppFooterBand2")), &main.pageFooter());
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, rep.element(QStringLiteral("ppNothing")));
+    }
+};
+
+QTEST_MAIN(TstGenerator)
+#include "tst_generator.moc"

@@ -1,0 +1,186 @@
+// Output devices end to end: PDF text and pages read back with poppler's
+// tools, PNG pages, printer errors.
+
+#include "BandedReport.h"
+#include "DocumentWriter.h"
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+using fixtures::Rows;
+using fixtures::Table;
+
+namespace {
+
+const FontSpec kFont{QStringLiteral("Arial"), 8};
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Three chambers, one page each, plus a summary page.
+void buildChambers(BandedReport& rep, Table& t)
+{
+    Section& main = rep.layout().report();
+    main.pipeline = t.pipeline;
+    main.pageHeader().height = 12;
+    main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(150, 0, 134, 8),
+                               QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
+                               FontSpec{QStringLiteral("Arial"), 14, true})
+        .alignment = Qt::AlignRight | Qt::AlignVCenter;
+    Element& box = main.pageHeader().addLabel(QStringLiteral("lblR08"), QRectF(260, 8, 24, 4), QStringLiteral("R08"),
+                                              FontSpec{QStringLiteral("Arial"), 11, true});
+    box.fill = QColor(Qt::lightGray);
+    Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
+    g.newPage = true;
+    g.outline = true;
+    g.header().height = 6;
+    g.header().addShape(QStringLiteral("bar"), QRectF(0, 0, 284.3, 6), QColor(Qt::lightGray), QColor(Qt::black));
+    g.header().addLabel(QStringLiteral("lblCamara"), QRectF(1, 0, 20, 6), QStringLiteral("Câmara:"),
+                        FontSpec{QStringLiteral("Arial"), 8, true});
+    g.header().addDataText(QStringLiteral("txtCamara"), QRectF(22, 0, 60, 6), t.pipeline, QStringLiteral("CAMARA"), kFont);
+    main.detail().height = 4;
+    Element& cell = main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 4), t.pipeline,
+                                              QStringLiteral("SEQ"), kFont);
+    cell.pen = Qt::black;
+    cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    main.detail().addLine(QStringLiteral("rule"), QRectF(0, 4, 284, 0), LinePosition::Top, 0.26);
+    main.pageFooter().height = 7.9;
+    main.pageFooter().addSystemVariable(QStringLiteral("ppSystemVariable4"), QRectF(200, 1, 84, 5),
+                                        SystemVariableKind::PageNofM, kFont)
+        .alignment = Qt::AlignRight | Qt::AlignVCenter;
+    main.summary().newPage = true;
+    main.summary().height = 8;
+    main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 80, 8), QStringLiteral("Resumo por câmara"), kFont);
+}
+
+Rows chamberRows()
+{
+    Rows rows;
+    for (int c = 1; c <= 3; ++c)
+        for (int i = 0; i < 5; ++i)
+            rows.push_back({QStringLiteral("CÂMARA %1").arg(c), c * 1000 + i});
+    return rows;
+}
+
+} // namespace
+
+class TstOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void pdfEndToEnd()
+    {
+        QTemporaryDir dir;
+        BandedReport rep;
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
+        buildChambers(rep, t);
+        rep.setDeviceType(QStringLiteral("PDF"));
+        rep.textFileName = dir.filePath(QStringLiteral("r08.pdf"));
+        rep.print();
+
+        QVERIFY(QFile::exists(rep.textFileName));
+        const QString info = run(QStringLiteral("pdfinfo"), {rep.textFileName});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\b"))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)?"))), qPrintable(info));
+
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), rep.textFileName, QStringLiteral("-")});
+        const QStringList pages = text.split(QLatin1Char('\f'));
+        QVERIFY(pages.size() >= 4);
+        for (int p = 0; p < 4; ++p) {
+            QVERIFY2(pages[p].contains(QStringLiteral("Mapeamento de Câmaras de Resfriamento")), qPrintable(pages[p]));
+            QVERIFY2(pages[p].contains(QStringLiteral("Página %1 de 4").arg(p + 1)), qPrintable(pages[p]));
+        }
+        QVERIFY(pages[0].contains(QStringLiteral("CÂMARA 1")));
+        QVERIFY(pages[0].contains(QStringLiteral("1004")));
+        QVERIFY(!pages[0].contains(QStringLiteral("2000")));
+        QVERIFY(pages[2].contains(QStringLiteral("CÂMARA 3")));
+        QVERIFY(pages[3].contains(QStringLiteral("Resumo por câmara")));
+
+        // Text stays text in an embedded font.
+        const QString fonts = run(QStringLiteral("pdffonts"), {rep.textFileName});
+        QVERIFY2(fonts.contains(QStringLiteral("Liberation")) || fonts.contains(QStringLiteral("Arial")), qPrintable(fonts));
+        for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2))
+            if (!line.trimmed().isEmpty())
+                QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s(yes)\\s+(yes|no)\\s+(yes|no)\\s"))), qPrintable(fonts));
+    }
+
+    void unwritablePdfPathLeavesNothing()
+    {
+        QTemporaryDir dir;
+        BandedReport rep;
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
+        buildChambers(rep, t);
+        rep.setDeviceType(QStringLiteral("PDF"));
+        rep.textFileName = dir.filePath(QStringLiteral("no/such/folder/r08.pdf"));
+        try {
+            rep.print();
+            QFAIL("writing into a missing folder must fail");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().contains(rep.textFileName), qPrintable(e.message()));
+        }
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+
+        // A path that names a folder cannot be written either; the folder stays.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.pdf")));
+        rep.textFileName = dir.filePath(QStringLiteral("folder.pdf"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, rep.print());
+        QVERIFY(QFileInfo(rep.textFileName).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"folder.pdf"});
+    }
+
+    void emptyPdfFileName()
+    {
+        BandedReport rep;
+        rep.setDeviceType(QStringLiteral("PDF"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, rep.print());
+    }
+
+    void missingPrinterGivesClearMessage()
+    {
+        BandedReport rep;
+        rep.layout().report().detail().height = 4;
+        rep.setDeviceType(QStringLiteral("Printer"));
+        rep.printerName = QStringLiteral("Impressora-Inexistente-R08");
+        rep.showPrintDialog = false;
+        try {
+            rep.print();
+            QFAIL("a missing printer must fail");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Impressora-Inexistente-R08")), qPrintable(e.message()));
+        }
+    }
+
+    void pngPages()
+    {
+        QTemporaryDir dir;
+        BandedReport rep;
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
+        buildChambers(rep, t);
+        auto doc = rep.generate();
+        const QImage page = renderPage(doc->page(0), 96);
+        QCOMPARE(page.size(), QSize(qRound(297 * 96 / 25.4), qRound(210 * 96 / 25.4)));
+        // The grey bar of the chamber header is painted where the layout put it.
+        const QPoint inBar(qRound((6.35 + 150) * 96 / 25.4), qRound((6.35 + 12 + 3) * 96 / 25.4));
+        QCOMPARE(QColor(page.pixel(inBar)), QColor(Qt::lightGray));
+        QCOMPARE(QColor(page.pixel(2, 2)), QColor(Qt::white));
+
+        writePngPages(*doc, dir.filePath(QStringLiteral("r08")), 50);
+        for (int p = 1; p <= 4; ++p)
+            QVERIFY(QImage(dir.filePath(QStringLiteral("r08-%1.png").arg(p))).width() > 500);
+    }
+};
+
+QTEST_MAIN(TstOutput)
+#include "tst_output.moc"
