@@ -281,6 +281,16 @@ Tokens rewriteConcat(Tokens t)
 
 } // namespace
 
+QString setRolePassword(const QString& sql)
+{
+    const Tokens t = tokenize(sql);
+    const auto s = significant(t);
+    if (s.size() < 6 || !t[s[0]].isWord(u"SET") || !t[s[1]].isWord(u"ROLE")) return {};
+    for (size_t i = 2; i + 2 < s.size(); ++i)
+        if (t[s[i]].isWord(u"IDENTIFIED") && t[s[i + 1]].isWord(u"BY")) return unquote(t[s[i + 2]]);
+    return {};
+}
+
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines)
 {
     Tokens t = tokenize(oracleSql);

@@ -24,6 +24,10 @@ struct Rewritten {
 // malformed SET ROLE). Error messages never repeat the statement.
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines);
 
+// The password of a "SET ROLE r IDENTIFIED BY p" statement, empty for any
+// other statement; used to keep it out of error messages on every driver.
+QString setRolePassword(const QString& sql);
+
 // The SQL name of a server routine registered on the connection.
 QString sqlRoutineName(const QString& dottedName);
 

@@ -199,6 +199,7 @@ void Query::Private::run(bool fetch)
     const Driver driver = connection->driver();
 
     QString text;
+    QString secret;   // a role password: never part of an error message
     if (driver == Driver::Embedded) {
         const sql::Rewritten r = sql::embeddedStatement(sql);
         if (r.kind == sql::Rewritten::Kind::SetRole) {
@@ -213,6 +214,7 @@ void Query::Private::run(bool fetch)
         }
         text = r.sql;
     } else {
+        secret = sql::setRolePassword(sql);
         text = sql::normalisePlaceholders(sql, driver == Driver::Oracle ? sql::PlaceholderStyle::NamedUpper
                                                                         : sql::PlaceholderStyle::Positional);
     }
@@ -226,13 +228,13 @@ void Query::Private::run(bool fetch)
     QSqlQuery q(connection->database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(text)) throw DatabaseError(driverMessage(q.lastError()));
+    if (!q.prepare(text)) throw DatabaseError(scrub(driverMessage(q.lastError()), secret));
     if (driver == Driver::Oracle) {
         for (const Param& p : params) q.bindValue(u':' + p.name().toUpper(), bindValue(p, driver));
     } else {
         for (const QString& name : scan.occurrences) q.addBindValue(bindValue(paramFor(name), driver));
     }
-    if (!q.exec()) throw DatabaseError(driverMessage(q.lastError()));
+    if (!q.exec()) throw DatabaseError(scrub(driverMessage(q.lastError()), secret));
     rowsAffected = q.numRowsAffected();
     if (!fetch) return;
 
@@ -266,6 +268,8 @@ void Query::Private::run(bool fetch)
         }
         FieldDef& def = fieldDefs[c];
         def.name = rec.fieldName(c);
+        // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
+        if (def.name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) def.name = QStringLiteral("ROWID");
         def.type = applyTypeMap(src);
         def.size = src.size;
         def.precision = src.precision;

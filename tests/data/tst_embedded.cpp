@@ -258,6 +258,18 @@ private slots:
         QVERIFY(q.rows()[1][3].isNull());
     }
 
+    void rowidComesBackAsOracleNamesIt()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT * FROM (\nselect x.rowid, x.descricao from korva_mat.camara x\n)\n/* Clausula WHERE */\n"
+                                "/* Clausula ORDER BY */\nORDER BY \"DESCRICAO\""));
+        q.open();
+        QCOMPARE(q.fieldDefs()[0].name, QStringLiteral("ROWID"));
+        QCOMPARE(q.rows().size(), size_t(2));
+        QVERIFY(!q.rows()[0][0].isNull());
+    }
+
     void parametersByNameAnyCase()
     {
         auto c = connect();

@@ -104,6 +104,20 @@ private slots:
         QVERIFY(c->isOpen());
     }
 
+    void rolePasswordNeverInTheError()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY \"S3CR3T\" x"));
+        try {
+            q.execSql();
+            QFAIL("ran");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(!e.message().contains(QStringLiteral("S3CR3T")), qPrintable(e.message()));
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
     void unknownDriverNameIsRefused()
     {
         Connection c(QStringLiteral("x"));

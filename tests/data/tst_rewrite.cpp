@@ -167,6 +167,21 @@ private slots:
         }
     }
 
+    void rolePasswordIsFoundForScrubbing_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("role") << QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY Abc1") << QStringLiteral("Abc1");
+        QTest::newRow("trailing junk") << QStringLiteral("set role r identified by \"x y\" z") << QStringLiteral("x y");
+        QTest::newRow("other statement") << QStringLiteral("SELECT 'SET ROLE R IDENTIFIED BY P' FROM DUAL") << QString();
+    }
+    void rolePasswordIsFoundForScrubbing()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, password);
+        QCOMPARE(setRolePassword(in), password);
+    }
+
     void scanFindsParametersOutsideLiteralsAndComments()
     {
         const ParameterScan s = scanParameters(QStringLiteral(
