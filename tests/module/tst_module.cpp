@@ -2,6 +2,7 @@
 
 #include "ModalDriver.h"
 #include "ServerFixture.h"
+#include "module/DialogosPesquisa.h"
 #include "module/R81665_SE16149.h"
 #include "module/U_Global_Library.h"
 #include "platform/app/Error.h"
@@ -11,6 +12,10 @@
 #include "reports/camara_resfriamento/U_RMapeamentoCamaraResfriamentoV7.h"
 
 #include <QDir>
+#if R08_HAVE_SEARCH
+#include "search/C_PesquisaGlobal7.h"
+#include "search/C_PesquisaGlobal7Report.h"
+#endif
 #include <QFile>
 
 namespace {
@@ -85,6 +90,11 @@ void TestModule::globalLibraryAtStartUp()
     QCOMPARE(Global_Library->ImageListPneus.size(), 2);
     QCOMPARE(Global_Library->ImageListVeiculos.at(1).size(), QSize(48, 70));
     QCOMPARE(app::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+#if R08_HAVE_SEARCH
+    QVERIFY(F_PesquisaGlobal7);
+    QVERIFY(F_PesquisaGlobal7Report);
+    QVERIFY(!F_PesquisaGlobal7Report->isVisible());
+#endif
 }
 
 void TestModule::companyFromParameterText_data()
@@ -344,6 +354,8 @@ void TestModule::libExitWithNonModalFormOpen()
     QPointer<data::Connection> c = Global_Library->DBXConnection.get();
     LibExit();
     QVERIFY(!Global_Library);
+    QVERIFY(!F_PesquisaGlobal7);
+    QVERIFY(!F_PesquisaGlobal7Report);
     QVERIFY(c.isNull());
     QVERIFY(form);   // the report form stays until unload
     R81665_SE16149::shutDown();
