@@ -346,6 +346,15 @@ const Routine kRoutines[] = {
 
 void deleteHolder(void* p) { delete static_cast<Holder*>(p); }
 
+// SQLite reports a close before it checks for open statements: finalizing the cached
+// ones here lets the connection's owner close it without knowing about them.
+int onTrace(unsigned type, void*, void* p, void*)
+{
+    if (type == SQLITE_TRACE_CLOSE)
+        releaseServerRoutines(static_cast<sqlite3*>(p));
+    return 0;
+}
+
 } // namespace
 
 void registerServerRoutines(sqlite3* db, ServerSession* session)
@@ -360,6 +369,7 @@ void registerServerRoutines(sqlite3* db, ServerSession* session)
         QMutexLocker lock(&registryMutex);
         registry().insert(db, ctx);
     }
+    sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, nullptr);
     for (const Routine& r : kRoutines) {
         const QByteArray name = sqlFunctionName(QString::fromLatin1(r.dotted)).toUtf8();
         const int rc = sqlite3_create_function_v2(db, name.constData(), r.args, SQLITE_UTF8, new Holder(ctx),

@@ -54,9 +54,11 @@ void setRole(sqlite3* db, ServerSession& session, const QString& role, const QSt
 void registerServerRoutines(sqlite3* db, ServerSession* session);
 
 // Finalizes the statements the routines keep prepared on this connection.
-// Call it before closing the connection: sqlite3_close (which Qt uses) refuses
-// to close while prepared statements remain, and the files would stay open.
-// The routines stay registered and prepare again on their next call.
+// registerServerRoutines installs a close trace (sqlite3_trace_v2, SQLITE_TRACE_CLOSE)
+// that calls it when the connection closes, since sqlite3_close (which Qt uses)
+// refuses to close while prepared statements remain; a caller that installs its
+// own trace callback must call this before closing. The routines stay registered
+// and prepare again on their next call.
 void releaseServerRoutines(sqlite3* db);
 
 // Dotted, upper-case names of every routine registerServerRoutines adds,

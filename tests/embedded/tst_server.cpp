@@ -345,7 +345,7 @@ private slots:
         QVERIFY(c.scalar("SELECT KORVA_PEC__PKG_LOTE_ABATE__PROPRIEDADE_RURAL_LOTE(NULL)").isNull());
     }
 
-    void connectionClosesAfterRelease()
+    void connectionClosesWithCachedStatements()
     {
         ServerSession session = ServerSession();
         sqlite3* raw = nullptr;
@@ -355,8 +355,12 @@ private slots:
         session = embedded::logOn(raw, QStringLiteral("DEMO"), QStringLiteral("demo"));
         registerServerRoutines(raw, &session);
         sqlite3_exec(raw, "SELECT KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(10)", nullptr, nullptr, nullptr);
-        QCOMPARE(sqlite3_close(raw), SQLITE_BUSY);   // cached statements hold it open
+        // Released explicitly, the statements prepare again on the next call.
         releaseServerRoutines(raw);
+        QCOMPARE(sqlite3_next_stmt(raw, nullptr), nullptr);
+        sqlite3_exec(raw, "SELECT KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(10)", nullptr, nullptr, nullptr);
+        // The routines keep statements prepared; closing finalizes them first.
+        QVERIFY(sqlite3_next_stmt(raw, nullptr) != nullptr);
         QCOMPARE(sqlite3_close(raw), SQLITE_OK);
     }
 

@@ -6,6 +6,8 @@
 #include "Query.h"
 #include "ServerContract.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +81,22 @@ class TestStatements : public QObject {
         return q.rows().empty() ? QVariant() : q.rows()[0][0];
     }
 
+    // What the module's after-connect step does.
+    void prepareSession()
+    {
+        conn->open();
+        Query q(conn.get());
+        q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + kRole);
+        q.execSql();
+        q.setSql(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+        q.execSql();
+        q.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+        q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(2);
+        q.execSql();
+        QVERIFY(conn->serverSession()->roleEnabled);
+        QVERIFY(conn->serverSession()->nlsApplied);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,25 +116,10 @@ private slots:
         conn->setParam(QStringLiteral("Database"), server);
         conn->setParam(QStringLiteral("User_Name"), QStringLiteral("DEMO"));
         conn->setParam(QStringLiteral("Password"), QStringLiteral("demo"));
-        conn->open();
-        Query q(conn.get());
-        q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + kRole);
-        q.execSql();
-        q.setSql(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
-        q.execSql();
-        q.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
-        q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(2);
-        q.execSql();
-        QVERIFY(conn->serverSession()->roleEnabled);
-        QVERIFY(conn->serverSession()->nlsApplied);
+        prepareSession();
     }
 
-    void cleanupTestCase()
-    {
-        if (conn && conn->sqliteHandle())
-            embedded::releaseServerRoutines(conn->sqliteHandle());
-        conn.reset();
-    }
+    void cleanupTestCase() { conn.reset(); }
 
     void productionLines()
     {
@@ -263,6 +266,25 @@ private slots:
         QVERIFY(!q.rows().empty());
         QCOMPARE(q.rows()[0][col(q, "SIF")].toString(), QStringLiteral("Serviço de Inspeção Federal - 4521 - Barra do Garças-MT"));
         QCOMPARE(q.rows()[0][col(q, "CAMARA")].toString(), QStringLiteral("1 - CÂMARA DE RESFRIAMENTO 01"));
+    }
+
+    // Closing lets go of the server's files, although the routines keep statements prepared.
+    void closeReleasesTheFiles()
+    {
+        auto openFiles = [this] {
+            int n = 0;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (QFile::symLinkTarget(fds.filePath(fd)).startsWith(QDir(server).canonicalPath()))
+                    ++n;
+            return n;
+        };
+        QVERIFY(!scalar(QStringLiteral("SELECT KORVA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(1) FROM DUAL")).isNull());
+        QVERIFY(openFiles() > 0);
+        conn->close();
+        QCOMPARE(openFiles(), 0);
+        prepareSession();
+        QVERIFY(!scalar(QStringLiteral("SELECT KORVA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(1) FROM DUAL")).isNull());
     }
 
     void logo()
