@@ -214,6 +214,25 @@ void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
     else sqlite3_result_double(ctx, v);
 }
 
+// TRUNC(date) drops the time of day; TRUNC(n[, places]) cuts toward zero.
+void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(ctx); return; }
+    if (!isNumeric(argv[0])) {
+        const QDateTime dt = dateTimeFromText(text(argv[0]));
+        if (dt.isValid()) { resultText(ctx, dateTimeToText(QDateTime(dt.date(), QTime(0, 0)))); return; }
+        bool ok = false;
+        text(argv[0]).toDouble(&ok);
+        if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
+    }
+    const double v = sqlite3_value_double(argv[0]);
+    const int places = argc > 1 ? int(sqlite3_value_int64(argv[1])) : 0;
+    const double scale = std::pow(10.0, places);
+    const double r = std::trunc(v * scale) / scale;
+    if (places <= 0 && std::fabs(r) < 9.2e18) sqlite3_result_int64(ctx, qint64(r));
+    else sqlite3_result_double(ctx, r);
+}
+
 void wmConcatStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     auto** list = static_cast<QStringList**>(sqlite3_aggregate_context(ctx, sizeof(QStringList*)));
@@ -352,6 +371,8 @@ void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session
         {"TO_DATE", 1, fnToDate, true},
         {"TO_DATE", 2, fnToDate, true},
         {"TO_NUMBER", 1, fnToNumber, true},
+        {"TRUNC", 1, fnTrunc, true},
+        {"TRUNC", 2, fnTrunc, true},
     };
     const auto check = [db](int rc, const char* name) {
         if (rc != SQLITE_OK)

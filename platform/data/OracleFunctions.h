@@ -2,7 +2,7 @@
 // Oracle's built-in functions and semantics, registered on one SQLite
 // connection: "||" that skips NULL, SUBSTR from position 0 or from the end,
 // UPPER/LOWER beyond ASCII, NVL, NVL2, DECODE, TRIM, TO_CHAR, TO_DATE,
-// TO_NUMBER, WM_CONCAT, SYSDATE (with the server's clock offset) and USER.
+// TO_NUMBER, TRUNC, WM_CONCAT, SYSDATE (with the server's clock offset) and USER.
 
 #include <QDateTime>
 #include <QString>

@@ -199,6 +199,9 @@ private slots:
                                       << QStringLiteral("05/03/2024 10:20");
         QTest::newRow("to_char date session format") << QStringLiteral("TO_CHAR(TO_DATE('5/3/2024'))") << QStringLiteral("05/03/2024");
         QTest::newRow("to_number") << QStringLiteral("TO_NUMBER('12.50') + 1") << QStringLiteral("13.5");
+        QTest::newRow("trunc date") << QStringLiteral("TO_CHAR(TRUNC(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss')), 'DD/MM/YYYY HH24:MI:SS')")
+                                    << QStringLiteral("05/03/2024 00:00:00");
+        QTest::newRow("trunc number") << QStringLiteral("TRUNC(-7.9) || '/' || TRUNC(7.256, 2)") << QStringLiteral("-7/7.25");
         QTest::newRow("user") << QStringLiteral("USER") << QStringLiteral("DEMO");
     }
     void semantics()
