@@ -268,6 +268,8 @@ void Connection::close()
 {
     if (!d->open && !QSqlDatabase::contains(d->qtName)) return;
     const bool wasOpen = d->open;
+    // The server routines keep statements prepared; SQLite closes nothing while they live.
+    if (d->handle) embedded::releaseServerRoutines(d->handle);
     d->open = false;
     d->handle = nullptr;
     if (QSqlDatabase::contains(d->qtName)) {

@@ -8,6 +8,7 @@
 #include "ServerContract.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +150,24 @@ private slots:
         QVERIFY(!c.isOpen());
         QCOMPARE(scalar(c, QStringLiteral("select korva.pkg_korva.get_empresa() from dual")).toDouble(), 1.0);
         QCOMPARE(connects, 2);
+    }
+
+    void closeReleasesTheServerFiles()
+    {
+        const auto openFiles = [this] {
+            int n = 0;
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+                if (fd.symLinkTarget().startsWith(QFileInfo(server).canonicalFilePath())) ++n;
+            return n;
+        };
+        if (!QFileInfo::exists(QStringLiteral("/proc/self/fd"))) QSKIP("no /proc here");
+        const int before = openFiles();
+        auto c = connect();
+        // A server routine prepares its statements on first use.
+        QVERIFY(!scalar(*c, QStringLiteral("SELECT KORVA.PERMISSAO_EMPRESA(1) FROM DUAL")).isNull());
+        QVERIFY(openFiles() > before);
+        c->close();
+        QCOMPARE(openFiles(), before);
     }
 
     void wrongRolePasswordKeepsTheSecretAndTheConnection()
