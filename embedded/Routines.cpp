@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -18,7 +19,9 @@ namespace {
 
 enum StatementId {
     StPermissao,
-    StDestinoCamara,
+    StLadoCarcaca,
+    StDestinosBarrados,
+    StDestinos,
     StAnomaliasPonto,
     StAnomaliasMaiorQ,
     StPecuarista,
@@ -30,31 +33,26 @@ const char* const kSql[StCount] = {
     // PERMISSAO_EMPRESA
     "SELECT 1 FROM main.SRV_USER_COMPANY WHERE USER_NAME = ?1 AND CODIGO_EMPRESA = ?2",
 
-    // CONCATENA_DESTINO_CAMARA: destinations the side is fit for, by priority. A side is
-    // unfit for a destination when its pH is over the limit, when the destination asks for
-    // SISBOV and the animal has none, when it went to grease rendering, or when it carries
-    // a disqualifying anomaly (NR/NE) that bars that destination.
-    "WITH S AS ("
-    "  SELECT R.ID_REGISTRO_ABATE ID, R.NUMERO_BRINCO BRINCO,"
-    "         CASE WHEN ?2 = 'B' THEN COALESCE(R.PH_B, R.PH)"
-    "              WHEN ?2 = 'A' THEN R.PH"
-    "              WHEN R.PH_B > R.PH THEN R.PH_B ELSE COALESCE(R.PH, R.PH_B) END PH,"
-    "         COALESCE(T.GRAXARIA, 0) GRAXARIA"
-    "    FROM KORVA_PEC.REGISTRO_ABATE R"
-    "    LEFT JOIN KORVA_PEC.TIPIFICACAO_GADO T"
-    "      ON T.ID_TIPIFICACAO_GADO = CASE WHEN ?2 = 'B' THEN COALESCE(R.ID_TIPIFICACAO_B, R.ID_TIPIFICACAO) ELSE R.ID_TIPIFICACAO END"
-    "   WHERE R.ID_REGISTRO_ABATE = ?1)"
-    " SELECT DA.SIGLA FROM S, KORVA_PEC.DESTINO_ABATE DA"
-    "  WHERE DA.ATIVO = 1 AND DA.TIPO_DESTINO = 'P' AND S.GRAXARIA = 0"
-    "    AND (DA.LIMITE_PH IS NULL OR S.PH IS NULL OR S.PH <= DA.LIMITE_PH)"
-    "    AND (DA.EXIGE_SISBOV = 0 OR S.BRINCO IS NOT NULL)"
-    "    AND NOT EXISTS (SELECT 1 FROM KORVA_PEC.HISTORICO_ANOMALIA H"
-    "                      JOIN KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO MD ON MD.CODIGO_MOTIVO = H.CODIGO_MOTIVO"
-    "                     WHERE H.ID_REGISTRO_ABATE = S.ID"
-    "                       AND MD.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE"
-    "                       AND H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')"
-    "                       AND (H.BANDA = ?2 OR H.BANDA = 'AB' OR ?2 = 'AB'))"
-    "  ORDER BY DA.PRIORIDADE, DA.SIGLA",
+    // CONCATENA_DESTINO_CAMARA, in three steps: the side's pH, ear tag and rendering flag;
+    // the destinations its disqualifying anomalies (NR/NE) bar; the candidate destinations.
+    "SELECT R.NUMERO_BRINCO,"
+    "       CASE WHEN ?2 = 'B' THEN COALESCE(R.PH_B, R.PH)"
+    "            WHEN ?2 = 'A' THEN R.PH"
+    "            WHEN R.PH_B > R.PH THEN R.PH_B ELSE COALESCE(R.PH, R.PH_B) END,"
+    "       COALESCE(T.GRAXARIA, 0)"
+    "  FROM KORVA_PEC.REGISTRO_ABATE R"
+    "  LEFT JOIN KORVA_PEC.TIPIFICACAO_GADO T"
+    "    ON T.ID_TIPIFICACAO_GADO = CASE WHEN ?2 = 'B' THEN COALESCE(R.ID_TIPIFICACAO_B, R.ID_TIPIFICACAO) ELSE R.ID_TIPIFICACAO END"
+    " WHERE R.ID_REGISTRO_ABATE = ?1",
+
+    "SELECT DISTINCT MD.ID_DESTINO_ABATE FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    "  JOIN KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO MD ON MD.CODIGO_MOTIVO = H.CODIGO_MOTIVO"
+    " WHERE H.ID_REGISTRO_ABATE = ?1"
+    "   AND H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')"
+    "   AND (H.BANDA = ?2 OR H.BANDA = 'AB' OR ?2 = 'AB')",
+
+    "SELECT ID_DESTINO_ABATE, SIGLA, LIMITE_PH, EXIGE_SISBOV FROM KORVA_PEC.DESTINO_ABATE"
+    " WHERE ATIVO = 1 AND TIPO_DESTINO = 'P' ORDER BY PRIORIDADE, SIGLA",
 
     // CONCATENA_ANOMALIAS_PONTO_CTRL(id, ponto, somente desclassificantes, somente no ponto, banda):
     // the anomalies known when the side reached the control point.
@@ -267,6 +265,16 @@ void fnPermissaoEmpresa(sqlite3_context* c, int, sqlite3_value** argv)
     sqlite3_clear_bindings(st);
 }
 
+void finish(sqlite3_stmt* st)
+{
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+// The destinations a side is fit for, by priority, joined with ", ". A side is unfit
+// for a destination when its pH is over the limit, when the destination asks for SISBOV
+// and the animal has none, when it went to grease rendering, or when a disqualifying
+// anomaly of the side bars that destination.
 void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
 {
     double id = 0;
@@ -276,12 +284,64 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
             sqlite3_result_null(c);
         return;
     }
-    sqlite3_stmt* st = prepared(c, StDestinoCamara);
-    if (!st)
+    sqlite3_stmt* side = prepared(c, StLadoCarcaca);
+    sqlite3_stmt* barred = side ? prepared(c, StDestinosBarrados) : nullptr;
+    sqlite3_stmt* all = barred ? prepared(c, StDestinos) : nullptr;
+    if (!all)
         return;
-    bindNumber(st, 1, id);
-    bindText(st, 2, argv[1], "AB");
-    resultRows(c, st, ", ");
+    auto error = [c](sqlite3_stmt* st) {
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
+        finish(st);
+    };
+
+    bindNumber(side, 1, id);
+    bindText(side, 2, argv[1], "AB");
+    int rc = sqlite3_step(side);
+    if (rc == SQLITE_DONE) {
+        finish(side);
+        sqlite3_result_null(c);
+        return;
+    }
+    if (rc != SQLITE_ROW)
+        return error(side);
+    const bool hasEarTag = sqlite3_column_type(side, 0) != SQLITE_NULL && sqlite3_column_bytes(side, 0) > 0;
+    const bool hasPh = sqlite3_column_type(side, 1) != SQLITE_NULL;
+    const double ph = sqlite3_column_double(side, 1);
+    const bool rendered = sqlite3_column_int(side, 2) != 0;
+    finish(side);
+    if (rendered) {
+        sqlite3_result_null(c);
+        return;
+    }
+
+    QVarLengthArray<sqlite3_int64, 16> barredIds;
+    bindNumber(barred, 1, id);
+    bindText(barred, 2, argv[1], "AB");
+    while ((rc = sqlite3_step(barred)) == SQLITE_ROW)
+        barredIds.append(sqlite3_column_int64(barred, 0));
+    if (rc != SQLITE_DONE)
+        return error(barred);
+    finish(barred);
+
+    QByteArray text;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        if (barredIds.contains(sqlite3_column_int64(all, 0)))
+            continue;
+        if (hasPh && sqlite3_column_type(all, 2) != SQLITE_NULL && ph > sqlite3_column_double(all, 2))
+            continue;
+        if (sqlite3_column_int(all, 3) != 0 && !hasEarTag)
+            continue;
+        if (!text.isEmpty())
+            text += ", ";
+        text += reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
+    }
+    if (rc != SQLITE_DONE)
+        return error(all);
+    finish(all);
+    if (text.isEmpty())
+        sqlite3_result_null(c);
+    else
+        sqlite3_result_text(c, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 // (id, ponto, somente desclassificantes, flag, banda)
