@@ -242,6 +242,12 @@ QChar TNumEdit::filterChar(QChar key)
 
 bool TNumEdit::event(QEvent* e)
 {
+    // A hidden control is nobody's active control: showing it again with the
+    // focus is a new entry.
+    if (e->type() == QEvent::Hide) {
+        m_active = false;
+        m_selectOnClick = false;
+    }
     if (e->type() == QEvent::ShortcutOverride) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->matches(QKeySequence::Copy) || ke->matches(QKeySequence::Paste)

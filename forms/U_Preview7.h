@@ -1,0 +1,101 @@
+#pragma once
+// TCF_Preview7: the modal preview of a generated report. The caller creates
+// it, calls Execute and deletes it. The report is generated when the page
+// field first takes the focus, which happens as soon as the window opens.
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class TNumEdit;
+
+namespace report {
+class FindBar;
+class OutlinePanel;
+class Report;
+class ReportViewer;
+} // namespace report
+
+class TCF_Preview7 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCF_Preview7(QWidget* owner = nullptr);
+    ~TCF_Preview7() override;
+
+    // Attaches the report to the viewer and shows the window modally.
+    void Execute(report::Report* Report);
+
+    // Components.
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* B_Sair = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QFrame* ToolButton7 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    TNumEdit* NumEdit1 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QComboBox* TelmorComboBox1 = nullptr;
+    report::ReportViewer* ppViewer1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* L_Status = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Imprime1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Irparapgina1 = nullptr;
+    QAction* Zoom1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Sair1 = nullptr;
+    // Beyond the paging and zoom groups: outline, find and PDF export.
+    QToolButton* B_Indice = nullptr;
+    QToolButton* B_Localizar = nullptr;
+    QToolButton* B_ExportaPDF = nullptr;
+    QAction* Localizar1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    report::OutlinePanel* OutlinePanel1 = nullptr;
+    report::FindBar* FindBar1 = nullptr;
+
+    // Event handlers.
+    void FormShow();
+    void NumEdit1Enter(QObject* Sender);
+    void NumEdit1Exit(QObject* Sender);
+    void NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void ppViewer1PageChange();
+    void ppViewer1StatusChange();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void TelmorComboBox1Change();
+    void B_ImprimeClick();
+    void B_SairClick();
+    void Imprime1Click();
+    void Sair1Click();
+    void Irparapgina1Click();
+    void Zoom1Click();
+    void B_IndiceClick();
+    void B_LocalizarClick();
+    void B_ExportaPDFClick();
+
+    // Writes the report as a PDF file; false (after showing the error) on failure.
+    bool ExportaPDF(const QString& FileName);
+
+    bool isExecuted() const { return Executed; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildToolBar();
+    void buildMenu();
+
+    bool Executed = false;
+};
