@@ -24,7 +24,7 @@ QString colunaClausulaIn(int tipo)
 
 void LimpaClausulaIn(qint32 chave)
 {
-    data::Query q(Global_Library->DBXConnection.get());
+    data::Query q(&conexaoGlobal());
     q.setSql(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
     q.execSql();
@@ -36,7 +36,7 @@ void InsereClausulaIn(qint32 chave, Variante valor)
     if (coluna.isEmpty())
         throw app::Error(QStringLiteral("Tipo de dado inválido!"));
 
-    data::Query q(Global_Library->DBXConnection.get());
+    data::Query q(&conexaoGlobal());
     q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n") + coluna
              + QStringLiteral("\nVALUES ( :CHAVE , :DADOS )"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);

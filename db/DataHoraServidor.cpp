@@ -14,7 +14,7 @@ const QDate kEpoch(1899, 12, 30);
 
 QDateTime DataHoraServidor()
 {
-    data::Query q(Global_Library->DBXConnection.get());
+    data::Query q(&conexaoGlobal());
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.open();
     int col = -1;

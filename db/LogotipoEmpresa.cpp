@@ -76,9 +76,7 @@ std::unique_ptr<QImage> imagemDoLogotipo(const QByteArray& bytes)
 std::unique_ptr<QImage> CarregaLogotipoEmpresa()
 {
     try {
-        if (!Global_Library)
-            return nullptr;
-        data::Query q(Global_Library->DBXConnection.get());
+        data::Query q(&conexaoGlobal());
         q.setSql(QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"));
         q.open();
         if (q.rows().empty() || q.rows().front().empty())

@@ -42,12 +42,17 @@ std::string promptPassword(const std::string& user)
     return pw;
 }
 
+bool isDemo(const host::Options& o)
+{
+    return canonical(o.serverDir) == canonical(host::defaultServerDir());
+}
+
 std::string password(const host::Options& o)
 {
     if (const char* env = std::getenv("ERP_PASSWORD"))
         return env;
     // The demo database's user has a published password; no other server gets a default.
-    if (canonical(o.serverDir) == canonical(host::defaultServerDir()) && o.user == "DEMO")
+    if (isDemo(o) && o.user == "DEMO")
         return "demo";
     return promptPassword(o.user);
 }
@@ -103,6 +108,10 @@ int main(int argc, char** argv)
         std::cerr << "erp-host: no display to show the report form on; use --headless\n";
         return 1;
     }
+
+    // The demo plant's first company, as the ERP would pass its current one.
+    if (!o.company && isDemo(o))
+        o.company = "1";
 
     std::string text;
     try {

@@ -113,7 +113,7 @@ void DBSyncXE(void*, void*, const char* parametros)
 {
     app::ensureApplication();
     const QStringList linhas = r08::linhasParametros(parametros);
-    data::Connection& c = *Global_Library->DBXConnection;
+    data::Connection& c = conexaoGlobal();
     // A new DBSyncXE always starts a new session with the new parameters.
     c.close();
     c.setParam(QStringLiteral("Database"), r08::valorParametro(linhas, QStringLiteral("SERVER NAME")));
@@ -129,11 +129,12 @@ void DBSyncXE(void*, void*, const char* parametros)
 
 void SetEmpresa(double codigo_empresa)
 {
-    Global_Library->SetEmpresa(codigo_empresa);
+    bibliotecaGlobal().SetEmpresa(codigo_empresa);
 }
 
 void Ex_F_RMapeamentoCamaraResfriamentoV7(void*, bool modal)
 {
+    bibliotecaGlobal();
     auto* form = new TF_RMapeamentoCamaraResfriamentoV7(nullptr);
     F_RMapeamentoCamaraResfriamentoV7 = form;
     R81665_SE16149::ExibeFormulario(form, modal);

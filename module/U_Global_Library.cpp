@@ -16,6 +16,15 @@
 
 TGlobal_Library* Global_Library = nullptr;
 
+TGlobal_Library& bibliotecaGlobal()
+{
+    if (!Global_Library)
+        throw app::Error(QStringLiteral("O módulo R08 não está iniciado ou já foi finalizado (LibExit)."));
+    return *Global_Library;
+}
+
+data::Connection& conexaoGlobal() { return *bibliotecaGlobal().DBXConnection; }
+
 namespace {
 const char* const kSetNls = "BEGIN KORVA.SET_NLS_PARAMETERS; END;";
 const char* const kSetEmpresa = "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;";

@@ -42,3 +42,9 @@ private:
 };
 
 extern TGlobal_Library* Global_Library;
+
+// Global_Library.DBXConnection; throws app::Error when the module was already
+// released by LibExit (or never started), instead of touching freed memory.
+data::Connection& conexaoGlobal();
+// Global_Library itself, with the same check.
+TGlobal_Library& bibliotecaGlobal();

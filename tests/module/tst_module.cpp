@@ -358,6 +358,9 @@ void TestModule::libExitWithNonModalFormOpen()
     QVERIFY(!F_PesquisaGlobal7Report);
     QVERIFY(c.isNull());
     QVERIFY(form);   // the report form stays until unload
+    // No entry point after LibExit: a clear error, not a crash.
+    QVERIFY(errorOf([] { SetEmpresa(1); }).contains(QLatin1String("LibExit")));
+    QVERIFY(errorOf([this] { dbsync(m_fx->text()); }).contains(QLatin1String("LibExit")));
     R81665_SE16149::shutDown();
     QVERIFY(form.isNull());
 }
