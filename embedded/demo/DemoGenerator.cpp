@@ -11,6 +11,9 @@
 #include "SqliteUtil.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHash>
 #include <QList>
 #include <QRandomGenerator>
@@ -505,17 +508,24 @@ DemoSummary generate(const DemoOptions& options)
         throw ServerError("the number of days must be between 1 and 366");
     if (options.headsPerDay < 0 || options.headsPerDay > 200000)
         throw ServerError("the number of head per day must be between 1 and 200000");
-    if (holdsServer(options.outDir)) {
-        if (!options.force)
-            throw ServerError(QStringLiteral("%1 already holds an embedded server; use --force to replace it").arg(options.outDir).toStdString());
-        removeServerFiles(options.outDir);
+    // A server being replaced stays in place until its successor is complete.
+    const bool replacing = holdsServer(options.outDir);
+    if (replacing && !options.force)
+        throw ServerError(QStringLiteral("%1 already holds an embedded server; use --force to replace it").arg(options.outDir).toStdString());
+    std::unique_ptr<QTemporaryDir> staging;
+    QString target = options.outDir;
+    if (replacing) {
+        staging = std::make_unique<QTemporaryDir>(QDir(options.outDir).filePath(QStringLiteral(".make-demo-db-XXXXXX")));
+        if (!staging->isValid())
+            throw ServerError(QStringLiteral("cannot create a work folder in %1").arg(options.outDir).toStdString());
+        target = staging->path();
     }
     const QString rolePassword = options.rolePassword.isEmpty() ? password::randomToken(29) : options.rolePassword;
-    createServer(options.outDir, {{options.userName, options.userPassword, {1, 2, 3}}}, rolePassword);
+    createServer(target, {{options.userName, options.userPassword, {1, 2, 3}}}, rolePassword);
 
     DemoSummary summary;
     try {
-        auto files = openServerFiles(options.outDir);
+        auto files = openServerFiles(target);
         for (const QString& s : schemaNames())
             files->exec(QStringLiteral("PRAGMA %1.synchronous = OFF; PRAGMA %1.journal_mode = MEMORY;").arg(s));
         files->exec(QStringLiteral("BEGIN"));
@@ -526,8 +536,18 @@ DemoSummary generate(const DemoOptions& options)
         for (const QString& s : schemaNames())
             files->exec(QStringLiteral("ANALYZE %1").arg(s));
     } catch (...) {
-        removeServerFiles(options.outDir);
+        removeServerFiles(target);
         throw;
+    }
+    if (replacing) {
+        removeServerFiles(options.outDir);
+        QStringList names{catalogueFileName()};
+        for (const QString& s : schemaNames())
+            names << s + QStringLiteral(".db");
+        names.move(0, names.size() - 1);   // the catalogue last: it marks a complete server
+        for (const QString& n : names)
+            if (!QFile::rename(QDir(target).filePath(n), QDir(options.outDir).filePath(n)))
+                throw ServerError(QStringLiteral("cannot move %1 into %2").arg(n, options.outDir).toStdString());
     }
     summary.rolePassword = rolePassword;
     return summary;

@@ -225,10 +225,21 @@ private slots:
         const QByteArray before = contentHash(dir);
         QVERIFY_THROWS_EXCEPTION(ServerError, demo::generate(options(dir, 6)));
         QCOMPARE(contentHash(dir), before);
+        // A replacement that fails leaves the old server whole.
+        demo::DemoOptions broken = options(dir, 6);
+        broken.force = true;
+        broken.userName = QStringLiteral("1 BAD NAME");
+        QVERIFY_THROWS_EXCEPTION(ServerError, demo::generate(broken));
+        QCOMPARE(contentHash(dir), before);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+
         demo::DemoOptions forced = options(dir, 6);
         forced.force = true;
         demo::generate(forced);
         QVERIFY(contentHash(dir) != before);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+        auto db = openServerFiles(dir);
+        QCOMPARE(logOn(db->handle(), QStringLiteral("DEMO"), QStringLiteral("demo")).user, QStringLiteral("DEMO"));
     }
 
     void toolRefusesWithoutForce()
