@@ -65,6 +65,8 @@ private slots:
     void modalClockReadFailurePropagates();
     void nonModalMakesNoClockQuery();
     void saveLogLines();
+    void unknownDriverSetting();
+    void hostEventLoopEndsWhenFormsClose();
     void libExitWithNonModalFormOpen();
 
 private:
@@ -345,6 +347,33 @@ void TestModule::saveLogLines()
     QVERIFY(named[0].endsWith(QStringLiteral(" - um")));
     QVERIFY(named[1].endsWith(QStringLiteral(" - dois")));
     QDir(folder).removeRecursively();
+}
+
+void TestModule::unknownDriverSetting()
+{
+    qputenv("R08_DRIVER", "MYSQL");
+    const QString err = errorOf([this] { dbsync(m_fx->text()); });
+    qunsetenv("R08_DRIVER");
+    QVERIFY2(err.contains(QLatin1String("MYSQL")) && err.contains(QLatin1String("QODBC")), qPrintable(err));
+    QVERIFY(!conn().isOpen());
+    dbsync(m_fx->text());
+    QVERIFY(conn().isOpen());
+}
+
+void TestModule::hostEventLoopEndsWhenFormsClose()
+{
+    Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, false);
+    QVERIFY(F_RMapeamentoCamaraResfriamentoV7->isVisible());
+    // The user closes every report window; the host's loop then ends.
+    QTimer::singleShot(50, qApp, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TF_RMapeamentoCamaraResfriamentoV7*>(w) && w->isVisible())
+                w->close();
+    });
+    R08_RunEventLoop();
+    QVERIFY(F_RMapeamentoCamaraResfriamentoV7);    // closing only hid it
+    QVERIFY(!F_RMapeamentoCamaraResfriamentoV7->isVisible());
+    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 void TestModule::libExitWithNonModalFormOpen()
