@@ -111,6 +111,9 @@ int main(int argc, char** argv)
                     s.lots, s.heads, s.anomalies);
         if (p.isSet(QStringLiteral("settings")))
             std::printf("  module settings written to %s (role password stored there only)\n", qPrintable(p.value(QStringLiteral("settings"))));
+        else
+            std::fprintf(stderr, "make-demo-db: no --settings given: the role password was not kept, so the module "
+                                 "cannot enable the role on this server\n");
         // A demo database's password is demo data; one chosen by the user is not echoed.
         if (ownPassword)
             std::printf("  user: %s  password: the one given with --password\n", qPrintable(o.userName));
