@@ -138,8 +138,8 @@ const Line kLines[] = {
     {4, 2, "ABATE BOVINOS - LINHA 2", 0, "M", "3187", nullptr, 1200},
 };
 
-struct ChamberSpec { int company; int almox; int codeBase; int cooling; int capacity; };
-const ChamberSpec kChamberSpecs[] = {
+struct ChamberLayout { int company; int almox; int codeBase; int cooling; int capacity; };
+const ChamberLayout kChamberLayouts[] = {
     {1, 10, 100, 14, 220},
     {2, 20, 200, 10, 300},
 };
@@ -220,7 +220,7 @@ void Generator::chambers()
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     Stmt end(db, "INSERT INTO KORVA_MAT.ENDERECO_ALMOXARIFADO(ID_ENDERECO_ALMOXARIFADO, CODIGO_ALMOXARIFADO, ID_CAMARA, ENDERECO, ATIVO) VALUES (?1, ?2, ?3, ?4, 1)");
     int nextId = 1, nextAddress = 1;
-    auto add = [&](const ChamberSpec& s, int number, const QString& desc, char tipo, int ativo, int capacity, double temp, int rails) {
+    auto add = [&](const ChamberLayout& s, int number, const QString& desc, char tipo, int ativo, int capacity, double temp, int rails) {
         Chamber c{nextId++, s.codeBase + number, s.company, tipo, ativo, capacity, {}};
         cam.reset().bind(1, c.id).bind(2, c.code).bind(3, number).bind(4, desc).bind(5, QString(QLatin1Char(tipo)))
             .bind(6, ativo).bind(7, capacity).bind(8, temp).run();
@@ -234,7 +234,7 @@ void Generator::chambers()
             ++sum.coolingChambers;
         allChambers.append(c);
     };
-    for (const ChamberSpec& s : kChamberSpecs) {
+    for (const ChamberLayout& s : kChamberLayouts) {
         for (int n = 1; n <= s.cooling; ++n)
             add(s, n, QStringLiteral("CÂMARA DE RESFRIAMENTO %1").arg(n, 2, 10, QLatin1Char('0')), 'C', 1, s.capacity, 0.0, 10);
         int n = s.cooling + 1;
