@@ -1,5 +1,7 @@
 // Figures of the report engine on an R08-shaped report: page-model time,
-// PDF write time, PDF size and peak memory, for 6,000 and 24,000 carcass rows.
+// PDF write time, PDF size, peak memory and the time until the first page is
+// published, for 6,000 and 24,000 carcass rows. Times in seconds: wall
+// clock, and the CPU time of the thread (the machine is shared).
 // Usage: bench_report [rows...]   (default: 6000 24000)
 
 #include "DocumentWriter.h"
@@ -12,6 +14,15 @@
 
 #include <sys/resource.h>
 #include <cstdio>
+#include <ctime>
+
+// CPU time of this thread: the machine is shared, wall time is noisy.
+static double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 static double peakMb()
 {
@@ -37,24 +48,34 @@ int main(int argc, char** argv)
         auto doc = rep->generate();
         report::writePdf(*doc, dir.filePath(QStringLiteral("warm.pdf")));
     }
-    std::printf("%-8s %6s %10s %10s %10s %11s %12s %10s\n", "rows", "pages", "model s", "pdf s", "total s", "pdf KB",
-                "KB/100 pp", "peak MB");
+    std::printf("%-7s %6s %9s %9s %9s %9s %9s %8s %10s %9s\n", "rows", "pages", "model", "pdf", "total", "cpu total",
+                "first pg", "pdf KB", "KB/100 pp", "peak MB");
     for (int rows : sizes) {
         auto rep = bench::makeSyntheticR08({rows, 24, 10});
         QElapsedTimer t;
+        double firstPage = -1;
+        QObject::connect(rep.get(), &report::Report::statusChanged, [&] {
+            if (firstPage < 0)
+                firstPage = t.nsecsElapsed() / 1e9;
+        });
         t.start();
+        double c0 = cpuSeconds();
         auto doc = rep->generate();
         const double model = t.nsecsElapsed() / 1e9;
+        const double modelCpu = cpuSeconds() - c0;
         const QString file = dir.filePath(QStringLiteral("r08-%1.pdf").arg(rows));
         t.restart();
+        c0 = cpuSeconds();
         report::writePdf(*doc, file);
         const double pdf = t.nsecsElapsed() / 1e9;
+        const double pdfCpu = cpuSeconds() - c0;
         const double kb = QFileInfo(file).size() / 1024.0;
         size_t primitives = 0;
         for (int i = 0; i < doc->pageCount(); ++i)
             primitives += doc->page(i).items.size();
-        std::printf("%-8d %6d %10.3f %10.3f %10.3f %11.0f %12.0f %10.1f   (%zu primitives)\n", rows, doc->pageCount(),
-                    model, pdf, model + pdf, kb, kb * 100 / doc->pageCount(), peakMb(), primitives);
+        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives; cpu model %.3f, pdf %.3f)\n",
+                    rows, doc->pageCount(), model, pdf, model + pdf, modelCpu + pdfCpu, firstPage, kb,
+                    kb * 100 / doc->pageCount(), peakMb(), primitives, modelCpu, pdfCpu);
         std::fflush(stdout);
     }
     return 0;

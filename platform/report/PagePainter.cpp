@@ -1,8 +1,13 @@
 #include "Report.h"
 #include "TextMetrics.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRawFont>
+
+#include <unordered_map>
 
 namespace report {
 
@@ -32,6 +37,118 @@ QPen makePen(const QColor& color, double widthMm, double scale)
     return pen;
 }
 
+// Fonts as raw fonts at an exact pixel size, kept between pages.
+QRawFont rawFont(const FontSpec& spec, double pixelSize)
+{
+    struct Key {
+        QString family;
+        bool bold, italic;
+        qint64 size;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHash(k.family) ^ size_t(k.size * 4 + k.bold * 2 + k.italic); }
+    };
+    thread_local std::unordered_map<Key, QRawFont, KeyHash> cache;
+    const Key key{spec.family, spec.bold, spec.italic, qRound64(pixelSize * 64)};
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    if (cache.size() > 64)
+        cache.clear();
+    QFont f(spec.family);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setPixelSize(100);
+    QRawFont raw = QRawFont::fromFont(f);
+    raw.setPixelSize(pixelSize);
+    return cache.emplace(key, raw).first->second;
+}
+
+// Single lines of text placed straight from the font's glyphs and advances:
+// no text layout per call, which is most of the cost of a page full of cells.
+// Neighbouring texts on one baseline, in one font and colour (a grid row),
+// go out as one glyph run: one text object instead of one per cell.
+class TextBatch {
+public:
+    explicit TextBatch(QPainter& painter) : m_painter(painter) {}
+    ~TextBatch() { flush(); }
+
+    // False when the text needs the full layout (wrapping, several lines, a
+    // character the font lacks, underline); the caller draws it then.
+    bool add(const Primitive& p, const QRectF& r, double scale)
+    {
+        if (p.wordWrap || p.font.underline || p.text.contains(QLatin1Char('\n')))
+            return false;
+        const QRawFont raw = rawFont(p.font, p.font.pointSize * 25.4 / 72 * scale);
+        if (!raw.isValid())
+            return false;
+        const QList<quint32> glyphs = raw.glyphIndexesForString(p.text);
+        if (glyphs.size() != p.text.size() || glyphs.contains(0u))
+            return false;
+        const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+        double width = 0;
+        for (const QPointF& a : advances)
+            width += a.x();
+        const int align = p.alignment ? p.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
+        double left = r.left();
+        if (align & Qt::AlignRight)
+            left = r.right() - width;
+        else if (align & Qt::AlignHCenter)
+            left = r.left() + (r.width() - width) / 2;
+        const double ascent = raw.ascent(), descent = raw.descent();
+        double baseline;
+        if (align & Qt::AlignTop)
+            baseline = r.top() + ascent;
+        else if (align & Qt::AlignBottom)
+            baseline = r.bottom() - descent;
+        else
+            baseline = r.top() + (r.height() - ascent - descent) / 2 + ascent;
+
+        if (m_glyphs.isEmpty() || !(p.font == m_font) || p.color != m_color || m_scale != scale
+            || std::abs(baseline - m_baseline) > 1e-6) {
+            flush();
+            m_raw = raw;
+            m_font = p.font;
+            m_color = p.color;
+            m_scale = scale;
+            m_baseline = baseline;
+            m_origin = left;
+        }
+        double x = left - m_origin;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            m_glyphs.append(glyphs[i]);
+            m_positions.append(QPointF(x, 0));
+            x += advances[i].x();
+        }
+        return true;
+    }
+
+    void flush()
+    {
+        if (m_glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        m_painter.setPen(makePen(m_color, 0, m_scale));
+        m_painter.drawGlyphRun(QPointF(m_origin, m_baseline), run);
+        m_glyphs.clear();
+        m_positions.clear();
+    }
+
+private:
+    QPainter& m_painter;
+    QRawFont m_raw;
+    FontSpec m_font;
+    QColor m_color;
+    double m_scale = 0, m_baseline = 0, m_origin = 0;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
+
 } // namespace
 
 void paintPage(QPainter& painter, const Page& page, double scale)
@@ -40,7 +157,12 @@ void paintPage(QPainter& painter, const Page& page, double scale)
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     const FontSpec* currentSpec = nullptr;
     QFont currentFont;
+    TextBatch batch(painter);
     for (const Primitive& p : page.items) {
+        // Boxes of outlined cells may go before the texts of their row; all
+        // else keeps its order.
+        if (p.kind != PrimitiveKind::Text || p.fill.isValid())
+            batch.flush();
         switch (p.kind) {
         case PrimitiveKind::Rect:
             painter.setPen(p.pen.isValid() ? makePen(p.pen, p.penWidth, scale) : QPen(Qt::NoPen));
@@ -62,14 +184,15 @@ void paintPage(QPainter& painter, const Page& page, double scale)
                 painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
                 painter.drawRect(r);
             }
-            if (p.text.isEmpty())
+            if (p.text.isEmpty() || batch.add(p, r, scale))
                 break;
+            batch.flush();
+            painter.setPen(makePen(p.color, 0, scale));
             if (!currentSpec || !(*currentSpec == p.font)) {
                 currentFont = qtFont(p.font, scale, dpi);
                 currentSpec = &p.font;
                 painter.setFont(currentFont);
             }
-            painter.setPen(makePen(p.color, 0, scale));
             const int align = p.alignment ? p.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
             // A memo wraps and is clipped to its box; single lines may overhang.
             const int flags = p.wordWrap ? (align | Qt::TextWrapAnywhere) : (align | Qt::TextSingleLine | Qt::TextDontClip);
@@ -78,6 +201,7 @@ void paintPage(QPainter& painter, const Page& page, double scale)
         }
         }
     }
+    batch.flush();
     painter.restore();
 }
 
