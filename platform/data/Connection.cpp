@@ -189,8 +189,10 @@ void Connection::open()
             if (folder.trimmed().isEmpty())
                 throw DatabaseError(QStringLiteral("No server folder given: the parameter \"Database\" is empty"));
             const QFileInfo dir(folder);
-            if (!dir.isDir())
+            if (!dir.exists())
                 throw DatabaseError(QStringLiteral("The server folder \"%1\" does not exist").arg(folder));
+            if (!dir.isDir())
+                throw DatabaseError(QStringLiteral("\"%1\" is a file, not a server folder").arg(folder));
             QStringList files{embedded::catalogueFileName()};
             for (const QString& s : embedded::schemaNames()) files << s + QStringLiteral(".db");
             for (const QString& f : files)

@@ -191,6 +191,11 @@ int operandStart(const Tokens& t, int opIndex)
         int p = prevSignificant(t, o - 1);
         if (p < 0 || (t[p].kind != TokenKind::Word && t[p].kind != TokenKind::QuotedIdent) || isKeywordBeforeParen(t[p]))
             return o;
+        // "f(x) OVER (...)": the operand starts at the function.
+        if (t[p].isWord(u"OVER")) {
+            const int call = prevSignificant(t, p - 1);
+            if (call >= 0 && t[call].isOp(u")")) return operandStart(t, call + 1);
+        }
         k = p;
     } else if (t[k].isWord(u"END")) {
         int depth = 0;
@@ -239,7 +244,15 @@ int operandEnd(const Tokens& t, int from, int* start)
     bool allWords = false;
     int last = readChain(t, k, &dotted, &allWords);
     const int after = nextSignificant(t, last + 1);
-    if (after >= 0 && t[after].isOp(u"(") && t[last].kind == TokenKind::Word) return matchingClose(t, after);
+    if (after >= 0 && t[after].isOp(u"(") && t[last].kind == TokenKind::Word) {
+        const int close = matchingClose(t, after);
+        const int over = close < 0 ? -1 : nextSignificant(t, close + 1);
+        if (over >= 0 && t[over].isWord(u"OVER")) {
+            const int open = nextSignificant(t, over + 1);
+            if (open >= 0 && t[open].isOp(u"(")) return matchingClose(t, open);
+        }
+        return close;
+    }
     return last;
 }
 

@@ -8,6 +8,7 @@
 #include "ServerContract.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("no folder") << QStringLiteral("nao_existe") << QStringLiteral("does not exist");
         QTest::newRow("folder without server") << QStringLiteral("vazia") << QStringLiteral("holds no SERVER.db");
+        QTest::newRow("a file") << QStringLiteral("arquivo.db") << QStringLiteral("not a server folder");
     }
     void missingServerFolderIsNamedAndNothingCreated()
     {
@@ -78,6 +80,10 @@ private slots:
         QFETCH(QString, expected);
         const QString path = tmp.filePath(folder);
         if (folder == u"vazia") QVERIFY(QDir().mkpath(path));
+        if (folder == u"arquivo.db") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         Connection c(QStringLiteral("x"));
         c.setParam(QStringLiteral("DATABASE"), path);
         c.setParam(QStringLiteral("User_Name"), QStringLiteral("demo"));
@@ -92,6 +98,7 @@ private slots:
         QVERIFY(!c.isOpen());
         QCOMPARE(c.param(QStringLiteral("database")), path);
         if (folder == u"vazia") QVERIFY(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        else if (folder == u"arquivo.db") QCOMPARE(QFileInfo(path).size(), 0);
         else QVERIFY(!QFileInfo::exists(path));
     }
 

@@ -89,6 +89,12 @@ private slots:
         QTest::newRow("concat with parameter and number")
             << QStringLiteral("select :p || 1 || \"Código\" from t")
             << QStringLiteral("SELECT ORA_CONCAT(:p, 1, \"Código\") FROM T");
+        QTest::newRow("concat around a window function")
+            << QStringLiteral("select 'n=' || count(1) over() || count(1) over (partition by a) from t")
+            << QStringLiteral("SELECT ORA_CONCAT('n=', COUNT(1) OVER(), COUNT(1) OVER (PARTITION BY A)) FROM T");
+        QTest::newRow("window function on the left of concat")
+            << QStringLiteral("select count(1) over() || 'x' from t")
+            << QStringLiteral("SELECT ORA_CONCAT(COUNT(1) OVER(), 'x') FROM T");
         QTest::newRow("window function kept")
             << QStringLiteral("select count(1) over() total_camara from t")
             << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
