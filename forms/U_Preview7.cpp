@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -200,6 +201,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
         B_Indice->setEnabled(ppViewer1->document() && !ppViewer1->document()->outline().empty());
         if (!B_Indice->isEnabled() && B_Indice->isChecked())
             B_Indice->click();
+        fitPageField();
     });
 
     NumEdit1->OnEnter = [this](QObject* s) { NumEdit1Enter(s); };
@@ -285,15 +287,16 @@ void TCF_Preview7::buildToolBar()
     groups->addWidget(Panel2);
     groups->addWidget(Panel3);
 
-    // Outline, find and PDF export: extra buttons after the two groups.
-    auto extra = [this](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(Panel4);
+    // Outline, find and PDF export: a third group after the two of the window.
+    auto* tools = groupPanel(Panel4, "Panel5", QStringLiteral("Relatório"), 200);
+    auto extra = [tools](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(tools);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(hint);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedHeight(24);
+        b->setFixedHeight(25);
         return b;
     };
     B_Indice = extra("B_Indice", QStringLiteral("Índice"), QStringLiteral("Mostrar o índice do relatório"));
@@ -301,14 +304,14 @@ void TCF_Preview7::buildToolBar()
     B_Indice->setEnabled(false);
     B_Localizar = extra("B_Localizar", QStringLiteral("Localizar"), QStringLiteral("Localizar texto no relatório (Ctrl+F)"));
     B_ExportaPDF = extra("B_ExportaPDF", QStringLiteral("PDF"), QStringLiteral("Exportar o relatório para PDF"));
-    auto* extras = new QVBoxLayout;
-    extras->setSpacing(0);
-    auto* extrasTop = new QHBoxLayout;
-    extrasTop->addWidget(B_Indice);
-    extrasTop->addWidget(B_Localizar);
-    extras->addLayout(extrasTop);
-    extras->addWidget(B_ExportaPDF, 0, Qt::AlignLeft);
-    groups->addLayout(extras);
+    auto* toolRow = new QHBoxLayout;
+    toolRow->setSpacing(1);
+    toolRow->addWidget(B_Indice);
+    toolRow->addWidget(B_Localizar);
+    toolRow->addWidget(B_ExportaPDF);
+    toolRow->addStretch();
+    static_cast<QVBoxLayout*>(tools->layout())->addLayout(toolRow);
+    groups->addWidget(tools);
     groups->addStretch();
 
     B_Sair = speedButton(ToolBar1, "B_Sair", QStringLiteral("Fechar a janela"), Glyph::Exit, {65, 50}, 26);
@@ -346,6 +349,17 @@ void TCF_Preview7::buildToolBar()
     connect(B_Indice, &QToolButton::clicked, this, &TCF_Preview7::B_IndiceClick);
     connect(B_Localizar, &QToolButton::clicked, this, &TCF_Preview7::B_LocalizarClick);
     connect(B_ExportaPDF, &QToolButton::clicked, this, &TCF_Preview7::B_ExportaPDFClick);
+}
+
+void TCF_Preview7::fitPageField()
+{
+    // 34 pixels hold three digits; a longer report widens the field so that
+    // its last page number is not cut.
+    QLocale loc;
+    loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QString widest = loc.toString(qMax(1, ppViewer1->pageCount()));
+    const int needed = NumEdit1->fontMetrics().horizontalAdvance(widest) + 10;
+    NumEdit1->setFixedWidth(qMax(34, needed));
 }
 
 void TCF_Preview7::buildMenu()

@@ -96,6 +96,7 @@ protected:
 private:
     void buildToolBar();
     void buildMenu();
+    void fitPageField();
 
     bool Executed = false;
 };

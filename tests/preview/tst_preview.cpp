@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(form->SpeedButton5->toolTip(), "Próxima página");
         QCOMPARE(form->NumEdit1->toolTip(), "Ir para a página ...");
         QCOMPARE(form->NumEdit1->Decimals(), 0);
+        QCOMPARE(form->NumEdit1->size(), QSize(34, 24));
         QCOMPARE(form->NumEdit1->Alignment(), TNumEdit::taCenter);
         QCOMPARE(viewer()->deadSpace(), 30);
         QCOMPARE(viewer()->backgroundColor(), form->palette().color(QPalette::Dark));
@@ -329,6 +330,8 @@ private slots:
         QVERIFY(!form->NumEdit1->hasFocus());
         QCOMPARE(form->NumEdit1->text(), "1234");
         QCOMPARE(form->NumEdit1->DisplayText(), "1.234");
+        // Wide enough for the last page number.
+        QVERIFY(form->NumEdit1->width() > form->NumEdit1->fontMetrics().horizontalAdvance("1.300"));
     }
 
     void escCloses_data()

@@ -1,0 +1,66 @@
+// Opens the preview window on the R08-shaped synthetic report, to look at it.
+// Usage: preview_demo [rows] [--grab file.png] [--zoom index] [--page n] [--find text] [--outline]
+// With --grab the window is saved as a picture and closed once the report shows.
+
+#include "SyntheticReport.h"
+#include "NumEdit.h"
+#include "U_Preview7.h"
+#include "platform/report/viewer/FindBar.h"
+#include "platform/report/viewer/ReportViewer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    int rows = 6000, zoom = -1, page = 0;
+    QString grab, find;
+    bool outline = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--grab") && i + 1 < args.size())
+            grab = args[++i];
+        else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size())
+            zoom = args[++i].toInt();
+        else if (args[i] == QLatin1String("--page") && i + 1 < args.size())
+            page = args[++i].toInt();
+        else if (args[i] == QLatin1String("--find") && i + 1 < args.size())
+            find = args[++i];
+        else if (args[i] == QLatin1String("--outline"))
+            outline = true;
+        else
+            rows = args[i].toInt();
+    }
+    auto rep = bench::makeSyntheticR08({rows, 24, 10});
+    TCF_Preview7 preview;
+    if (!grab.isEmpty()) {
+        QTimer::singleShot(500, &preview, [&] {
+            if (zoom >= 0) {
+                preview.TelmorComboBox1->setCurrentIndex(zoom);
+                emit preview.TelmorComboBox1->activated(zoom);
+            }
+            if (page > 0)
+                preview.ppViewer1->gotoPage(page);
+            if (outline)
+                preview.B_Indice->click();
+            if (!find.isEmpty()) {
+                preview.FindBar1->activate();
+                preview.FindBar1->editor()->setText(find);
+                preview.FindBar1->findNext();
+            }
+            if (zoom >= 0 || page > 0 || outline || !find.isEmpty())
+                preview.TelmorComboBox1->setFocus();
+            QTimer::singleShot(300, &preview, [&] {
+                preview.grab().save(grab);
+                preview.close();
+            });
+        });
+    }
+    preview.Execute(rep.get());
+    return 0;
+}
