@@ -14,7 +14,8 @@ int DataSetPipeline::recordCount() const
 
 void DataSetPipeline::moveTo(int row)
 {
-    if (m_dataSet && m_dataSet->isActive() && m_dataSet->recNo() != row)
+    // An event may have reopened the dataset with fewer rows.
+    if (m_dataSet && m_dataSet->isActive() && row >= 0 && row < m_dataSet->recordCount() && m_dataSet->recNo() != row)
         m_dataSet->moveTo(row);
 }
 

@@ -1,11 +1,22 @@
 #include "Layout.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace report {
 
+namespace {
+std::atomic<quint64> g_structureVersion{0};
+}
+
+quint64 layoutStructureVersion()
+{
+    return g_structureVersion.load();
+}
+
 Element& ElementContainer::add(std::unique_ptr<Element> element)
 {
+    ++g_structureVersion;
     m_elements.push_back(std::move(element));
     return *m_elements.back();
 }
@@ -129,6 +140,7 @@ Band& Section::ensure(BandKind kind, const char* suffix)
 {
     if (Band* b = band(kind))
         return *b;
+    ++g_structureVersion;
     m_bands.push_back(std::make_unique<Band>(kind, name + QLatin1String(suffix)));
     return *m_bands.back();
 }
@@ -143,6 +155,7 @@ Band& Section::pageFooter() { return ensure(BandKind::PageFooter, ".pageFooter")
 
 Group& Section::addGroup(const QString& groupName, const QString& breakField)
 {
+    ++g_structureVersion;
     m_groups.push_back(std::make_unique<Group>(this, groupName));
     m_groups.back()->breakField = breakField;
     return *m_groups.back();
@@ -218,15 +231,19 @@ void forEachBand(const Section& root, const F& f)
 
 Element* Layout::findElement(const QString& name) const
 {
-    Element* found = nullptr;
-    forEachBand(*m_report, [&](Band& b) {
-        if (!found)
+    const quint64 version = layoutStructureVersion();
+    if (version != m_indexedVersion) {
+        m_elementIndex.clear();
+        forEachBand(*m_report, [&](Band& b) {
             forEachElement(b, [&](const Element& e) {
-                if (!found && e.name == name)
-                    found = const_cast<Element*>(&e);
+                // The first of two elements of one name wins, as a walk would find it.
+                if (!m_elementIndex.contains(e.name))
+                    m_elementIndex.insert(e.name, const_cast<Element*>(&e));
             });
-    });
-    return found;
+        });
+        m_indexedVersion = version;
+    }
+    return m_elementIndex.value(name, nullptr);
 }
 
 Band* Layout::findBand(const QString& name) const

@@ -7,6 +7,7 @@
 #include "PageModel.h"
 #include "Pipeline.h"
 
+#include <QHash>
 #include <QMarginsF>
 #include <functional>
 #include <memory>
@@ -212,6 +213,12 @@ public:
 private:
     std::unique_ptr<Section> m_report;
     std::vector<std::unique_ptr<Pipeline>> m_pipelines;
+    // Print-time rules look elements up on every row: index them by name.
+    mutable QHash<QString, Element*> m_elementIndex;
+    mutable quint64 m_indexedVersion = ~quint64(0);
 };
+
+// Bumped whenever an element, band or group is added anywhere.
+quint64 layoutStructureVersion();
 
 } // namespace report
