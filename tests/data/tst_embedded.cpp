@@ -221,6 +221,9 @@ private slots:
         QTest::newRow("to_char integer") << QStringLiteral("TO_CHAR(12)") << QStringLiteral("12");
         QTest::newRow("to_char fraction") << QStringLiteral("TO_CHAR(0.5)") << QStringLiteral(".5");
         QTest::newRow("to_char format") << QStringLiteral("TO_CHAR(1234.5, 'FM9G990D00')") << QStringLiteral("1,234.50");
+        QTest::newRow("to_char leading zero") << QStringLiteral("TO_CHAR(0.5, 'FM990D00')") << QStringLiteral("0.50");
+        QTest::newRow("to_char padded") << QStringLiteral("'[' || TO_CHAR(-42, '9990') || ']'") << QStringLiteral("[  -42]");
+        QTest::newRow("to_char overflow") << QStringLiteral("TO_CHAR(12345, '999')") << QStringLiteral("####");
         QTest::newRow("to_char date") << QStringLiteral("TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI')")
                                       << QStringLiteral("05/03/2024 10:20");
         QTest::newRow("to_char date session format") << QStringLiteral("TO_CHAR(TO_DATE('5/3/2024'))") << QStringLiteral("05/03/2024");
