@@ -22,6 +22,7 @@ std::shared_ptr<Document> BandedReport::generate()
     auto doc = std::make_shared<Document>();
     doc->setTitle(title);
     m_document = doc;
+    emit documentStarted(doc.get());
     Generator generator(m_layout, *doc);
     if (fixedPrintDateTime.isValid())
         generator.printDateTime = fixedPrintDateTime;

@@ -40,6 +40,9 @@ public:
 
 signals:
     void statusChanged(const QString& text);
+    // A generation has started filling `document`: its pages arrive through
+    // Document::pageAdded before generate() returns.
+    void documentStarted(report::Document* document);
 
 private:
     QString m_deviceType = QStringLiteral("Screen");

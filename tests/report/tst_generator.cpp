@@ -279,20 +279,55 @@ private slots:
         main.pipeline = t.pipeline;
         main.addGroup(QStringLiteral("g"), QStringLiteral("G")).newPage = true;
         main.detail().height = 4;
+        main.pageFooter().height = 5;
+        main.pageFooter().addSystemVariable(QStringLiteral("nOfM"), QRectF(0, 0, 50, 5), SystemVariableKind::PageNofM, kFont);
         QList<int> published;
-        QList<bool> completeAtPublish;
-        // The document is created inside generate(): watch it through the status signal.
-        int pagesWhenFirstStatus = -1;
-        connect(&rep, &Report::statusChanged, this, [&](const QString&) {
-            if (pagesWhenFirstStatus < 0 && rep.document())
-                pagesWhenFirstStatus = rep.document()->pageCount();
-            if (rep.document())
-                completeAtPublish << rep.document()->isComplete();
+        QList<bool> completeWhenPublished;
+        QStringList firstFooterWhenPublished;
+        Document* started = nullptr;
+        connect(&rep, &Report::documentStarted, this, [&](Document* doc) {
+            started = doc;
+            connect(doc, &Document::pageAdded, this, [&, doc](int index) {
+                published << index;
+                completeWhenPublished << doc->isComplete();
+                firstFooterWhenPublished << texts(*doc, index, "nOfM").value(0);
+            });
         });
         auto doc = rep.generate();
+        QCOMPARE(started, doc.get());
         QCOMPARE(doc->pageCount(), 3);
-        QVERIFY(pagesWhenFirstStatus >= 1 && pagesWhenFirstStatus < 3);
-        QVERIFY(!completeAtPublish.isEmpty() && !completeAtPublish.first());
+        QCOMPARE(published, (QList<int>{0, 1, 2}));
+        // The first pages show before the end; their totals are filled in at the end.
+        QCOMPARE(completeWhenPublished, (QList<bool>{false, false, false}));
+        QCOMPARE(firstFooterWhenPublished.first(), QStringLiteral("Página 1 de ?"));
+        QCOMPARE(texts(*doc, 0, "nOfM"), QStringList{"Página 1 de 3"});
+    }
+
+    void keptTogetherBlockPublishesNothingItTakesBack()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Rows rows;
+        for (int i = 0; i < 12; ++i)
+            rows.push_back({i});
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, rows);
+        main.title().height = 50;
+        auto child = std::make_unique<Section>(QStringLiteral("block"));
+        child->pipeline = t.pipeline;
+        child->detail().height = 5;
+        child->detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("N"), kFont);
+        main.summary().height = 5;
+        main.summary().addSubReport(QStringLiteral("sub"), QRectF(0, 0, 100, 5), std::move(child)).keepTogether = true;
+        QList<int> published;
+        connect(&rep, &Report::documentStarted, this, [&](Document* doc) {
+            connect(doc, &Document::pageAdded, this, [&](int index) { published << index; });
+        });
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 2);
+        QCOMPARE(published, (QList<int>{0, 1}));
+        QVERIFY(findPrimitives(doc->page(0), "txtN").empty());
+        QCOMPARE(findPrimitives(doc->page(1), "txtN").size(), size_t(12));
     }
 
     void memoWrapsAndGrowsItsBand()

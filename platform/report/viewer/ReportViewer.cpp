@@ -7,6 +7,7 @@
 #endif
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -368,6 +369,43 @@ void ReportViewer::wheelEvent(QWheelEvent* e)
         return;
     }
     QAbstractScrollArea::wheelEvent(e);
+}
+
+void ReportViewer::keyPressEvent(QKeyEvent* e)
+{
+    // The same paging as the preview's page field, for a click into the page.
+    const bool ctrlOnly = (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    const int bottom = verticalScrollBar()->maximum();
+    switch (e->key()) {
+    case Qt::Key_PageDown:
+        if (verticalPosition() >= bottom && absolutePageNo() < pageCount()) {
+            nextPage();
+            setVerticalPosition(0);
+            return;
+        }
+        break;
+    case Qt::Key_PageUp:
+        if (verticalPosition() == 0 && absolutePageNo() > 1) {
+            priorPage();
+            setVerticalPosition(verticalScrollBar()->maximum());
+            return;
+        }
+        break;
+    case Qt::Key_Home:
+        if (ctrlOnly)
+            firstPage();
+        else
+            setVerticalPosition(0);
+        return;
+    case Qt::Key_End:
+        if (ctrlOnly)
+            lastPage();
+        else
+            setVerticalPosition(bottom);
+        return;
+    default: break;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
 }
 
 int ReportViewer::verticalPosition() const { return verticalScrollBar()->value(); }
