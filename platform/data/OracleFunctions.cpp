@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 #include <cmath>
 
@@ -15,6 +17,34 @@ namespace {
 
 // The session's date format, which SET_NLS_PARAMETERS makes day/month/year.
 const QString kSessionDateFormat = QStringLiteral("DD/MM/YYYY");
+
+// What the functions of one connection share.
+struct FunctionContext {
+    const embedded::ServerSession* session = nullptr;
+    qint64 statementStart = 0;   // ms since the epoch; 0: no statement running through Query
+};
+
+QMutex contextsMutex;
+QHash<sqlite3*, FunctionContext*> contexts;
+
+void destroyContext(void* p)
+{
+    auto* ctx = static_cast<FunctionContext*>(p);
+    {
+        QMutexLocker lock(&contextsMutex);
+        for (auto it = contexts.begin(); it != contexts.end();) {
+            if (it.value() == ctx) it = contexts.erase(it);
+            else ++it;
+        }
+    }
+    delete ctx;
+}
+
+FunctionContext* contextOf(sqlite3* db)
+{
+    QMutexLocker lock(&contextsMutex);
+    return contexts.value(db, nullptr);
+}
 
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
@@ -41,7 +71,8 @@ void resultError(sqlite3_context* ctx, const char* message) { sqlite3_result_err
 
 const embedded::ServerSession* session(sqlite3_context* ctx)
 {
-    return static_cast<const embedded::ServerSession*>(sqlite3_user_data(ctx));
+    const auto* fc = static_cast<const FunctionContext*>(sqlite3_user_data(ctx));
+    return fc ? fc->session : nullptr;
 }
 
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -53,9 +84,11 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
 {
-    const auto* ss = session(ctx);
-    const double offset = ss ? ss->clockOffsetDays : 0.0;
-    const QDateTime now = QDateTime::currentDateTime().addMSecs(qint64(std::llround(offset * 86400000.0)));
+    const auto* fc = static_cast<const FunctionContext*>(sqlite3_user_data(ctx));
+    const double offset = fc && fc->session ? fc->session->clockOffsetDays : 0.0;
+    const QDateTime base = fc && fc->statementStart ? QDateTime::fromMSecsSinceEpoch(fc->statementStart)
+                                                    : QDateTime::currentDateTime();
+    const QDateTime now = base.addMSecs(qint64(std::llround(offset * 86400000.0)));
     resultText(ctx, dateTimeToText(now));
 }
 
@@ -352,12 +385,21 @@ QDateTime oracleParseDate(const QString& text, const QString& format)
     return QDateTime(d, t);
 }
 
+void beginStatement(sqlite3* db)
+{
+    if (FunctionContext* ctx = contextOf(db)) ctx->statementStart = QDateTime::currentMSecsSinceEpoch();
+}
+
+void endStatement(sqlite3* db)
+{
+    if (FunctionContext* ctx = contextOf(db)) ctx->statementStart = 0;
+}
+
 void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session)
 {
     static const Scalar scalars[] = {
         {"ORA_CONCAT", -1, fnConcat, true},
-        {"ORA_SYSDATE", 0, fnSysdate, false},
-        {"ORA_USER", 0, fnUser, false},
+        {"ORA_USER", 0, fnUser, true},
         {"SUBSTR", 2, fnSubstr, true},
         {"SUBSTR", 3, fnSubstr, true},
         {"UPPER", 1, fnUpper, true},
@@ -378,10 +420,17 @@ void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session
         if (rc != SQLITE_OK)
             throw DatabaseError(QStringLiteral("Cannot register %1: %2").arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db))));
     };
+    auto* context = new FunctionContext{session, 0};
+    {
+        QMutexLocker lock(&contextsMutex);
+        contexts.insert(db, context);
+    }
+    // The clock function owns the context: SQLite frees it with the connection.
+    check(sqlite3_create_function_v2(db, "ORA_SYSDATE", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context,
+                                     fnSysdate, nullptr, nullptr, destroyContext), "ORA_SYSDATE");
     for (const Scalar& s : scalars) {
         const int flags = SQLITE_UTF8 | (s.deterministic ? SQLITE_DETERMINISTIC : 0);
-        check(sqlite3_create_function_v2(db, s.name, s.args, flags, const_cast<embedded::ServerSession*>(session),
-                                         s.fn, nullptr, nullptr, nullptr), s.name);
+        check(sqlite3_create_function_v2(db, s.name, s.args, flags, context, s.fn, nullptr, nullptr, nullptr), s.name);
     }
     check(sqlite3_create_function_v2(db, "WM_CONCAT", 1, SQLITE_UTF8, nullptr, nullptr, wmConcatStep, wmConcatFinal, nullptr),
           "WM_CONCAT");

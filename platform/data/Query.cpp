@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "OracleFunctions.h"
 #include "Placeholders.h"
 #include "StatementCache.h"
 #include "TypeMap.h"
@@ -225,6 +226,8 @@ void Query::Private::run(bool fetch)
         throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(upper));
     };
 
+    // SYSDATE stays one instant while the statement runs and its rows are fetched.
+    const sql::StatementClock clock(driver == Driver::Embedded ? connection->sqliteHandle() : nullptr);
     QSqlQuery q(connection->database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -8,6 +8,9 @@
 #include "ServerContract.h"
 
 #include <QDir>
+#include <QSet>
+#include <QThread>
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -419,6 +422,25 @@ private slots:
         QCOMPARE(q.fieldDefs()[0].type, FieldType::DateTimeStamp);
         const qint64 days = QDate::currentDate().daysTo(q.rows()[0][0].toDateTime().date());
         QVERIFY2(days >= 1 && days <= 3, qPrintable(QString::number(days)));   // two days ahead, midnight aside
+    }
+
+    void sysdateIsOneInstantPerStatement()
+    {
+        auto c = connect();
+        // A function that takes 400 ms per row, so the statement spans more than a second.
+        sqlite3_create_function_v2(c->sqliteHandle(), "LENTO", 0, SQLITE_UTF8, nullptr,
+                                   [](sqlite3_context* ctx, int, sqlite3_value**) {
+                                       QThread::msleep(400);
+                                       sqlite3_result_null(ctx);
+                                   }, nullptr, nullptr, nullptr);
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT SYSDATE A, LENTO() X, SYSDATE B FROM KORVA_MAT.CAMARA "
+                                "UNION ALL SELECT SYSDATE, LENTO(), SYSDATE FROM DUAL"));
+        q.open();
+        QCOMPARE(q.rows().size(), size_t(3));
+        QSet<QString> instants;
+        for (const auto& row : q.rows()) instants << row[0].toString() << row[2].toString();
+        QCOMPARE(instants.size(), 1);
     }
 
     void clientDataSetOverAQuery()
