@@ -1,6 +1,7 @@
 #include "platform/app/Application.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace app {
@@ -28,9 +29,13 @@ void releaseApplication()
     if (!g_owned)
         return;
     // Forms the module left alive (non-modal reports) go with the application.
+    // Deleting one window may delete others it owns: hold them by guarded pointers.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (!w->parent())
-            delete w;
+            windows.append(w);
+    for (const QPointer<QWidget>& w : std::as_const(windows))
+        delete w.data();
     delete g_owned;
     g_owned = nullptr;
 }
