@@ -434,6 +434,8 @@ void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session
     }
     check(sqlite3_create_function_v2(db, "WM_CONCAT", 1, SQLITE_UTF8, nullptr, nullptr, wmConcatStep, wmConcatFinal, nullptr),
           "WM_CONCAT");
+    // A double-quoted name is an identifier, never a string: a misspelt column fails as on Oracle.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     char* err = nullptr;
     if (sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "");

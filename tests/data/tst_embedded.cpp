@@ -353,6 +353,29 @@ private slots:
         }
     }
 
+    void unknownQuotedNameIsAnError_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("misspelt") << QStringLiteral("\"Descricao\"");
+        QTest::newRow("empty") << QStringLiteral("\"\"");
+    }
+    void unknownQuotedNameIsAnError()
+    {
+        // What a search on a field that is not there sends: it must fail, not compare a text.
+        QFETCH(QString, name);
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT * FROM (\nselect c.descricao \"Descrição\" from korva_mat.camara c\n)\n/* Clausula WHERE */\nWHERE Upper(")
+                 + name + QStringLiteral(") LIKE :valor\n/* Clausula ORDER BY */\n"));
+        q.paramByName(QStringLiteral("valor")).setAsString(QStringLiteral("%"));
+        try {
+            q.open();
+            QFAIL("ran");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("no such column")), qPrintable(e.message()));
+        }
+    }
+
     void scratchTableIsPrivateAndKeptAcrossCommits()
     {
         auto a = connect();
