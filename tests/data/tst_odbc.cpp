@@ -118,6 +118,24 @@ private slots:
         }
     }
 
+    void oracleDriverMissingIsSaidPlainly()
+    {
+        Connection c(QStringLiteral("x"));
+        c.setDriver(Connection::driverFromName(QStringLiteral("qoci")));
+        c.setParam(QStringLiteral("Database"), QStringLiteral("//nenhum-host:1521/KORVA"));
+        c.setParam(QStringLiteral("User_Name"), QStringLiteral("u"));
+        c.setParam(QStringLiteral("Password"), QStringLiteral("p"));
+        try {
+            c.open();
+            QFAIL("connected");
+        } catch (const DatabaseError& e) {
+            if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI")))
+                QVERIFY2(e.message().contains(QStringLiteral("QOCI")), qPrintable(e.message()));
+        }
+        QVERIFY(!c.isOpen());
+        QCOMPARE(c.param(QStringLiteral("DATABASE")), QStringLiteral("//nenhum-host:1521/KORVA"));
+    }
+
     void unknownDriverNameIsRefused()
     {
         Connection c(QStringLiteral("x"));
