@@ -212,10 +212,10 @@ std::unique_ptr<Section> summaryGrid(Pipeline* resumo, Pipeline* leg, Pipeline* 
         c.pen = Qt::black;
         cx += widths[4 + i];
     }
-    Element& l1 = sum.addSubReport(QStringLiteral("ppSubReport6"), QRectF(0, 8, 107.2, 10),
+    Element& l1 = sum.addSubReport(QStringLiteral("ppSubReport6"), QRectF(0, 8, 107.2, 17),
                                    legend(QStringLiteral("ppChildReport6"), leg, QStringLiteral("Legenda Habilitações")));
     l1.keepTogether = true;
-    Element& l2 = sum.addSubReport(QStringLiteral("ppSubReport2"), QRectF(0, 20, 107.2, 10),
+    Element& l2 = sum.addSubReport(QStringLiteral("ppSubReport2"), QRectF(0, 27, 107.2, 17),
                                    legend(QStringLiteral("ppChildReport2"), anom, QStringLiteral("Legenda Anomalias")));
     l2.keepTogether = true;
     l2.shiftRelativeTo = &l1;

@@ -201,7 +201,8 @@ struct Generator::Private {
         }
         out[index].r = QRectF(e.rect.left(), top, e.rect.width(), h);
         growth[&e] = top + h - e.rect.bottom();
-        bottom = std::max(bottom, top + h);
+        // A band grows by what its elements grew: the space under them stays.
+        bottom = std::max(bottom, top + h + std::max(0.0, bandHeight - e.rect.bottom()));
     }
 
     // Visible elements of a container; sub-reports and (at band level)
@@ -225,8 +226,11 @@ struct Generator::Private {
         }
     }
 
+    double bandHeight = 0;   // nominal height of the band being laid out
+
     BandLayout layoutBand(const Band& band)
     {
+        bandHeight = band.height;
         BandLayout bl;
         bl.nominal = band.height;
         Growth growth;
@@ -518,18 +522,24 @@ struct Generator::Private {
                          [](const Element* a, const Element* b) { return a->rect.top() < b->rect.top(); });
         double staticBottom = 0;
         for (const Placed& p : bl.items)
-            staticBottom = std::max(staticBottom, p.r.bottom());
+            if (!p.e->stretchWithParent)
+                staticBottom = std::max(staticBottom, p.r.bottom());
         const double firstTop = subs.front()->rect.top();
         if (f.y + std::max(firstTop, std::min(staticBottom, band.height)) > contentBottom + kEpsilon
             && f.y > contentTop + kEpsilon)
             flowNewPage(f);
         const double bandTop = f.y;
         const int startPage = page;
+        const double startContentBottom = contentBottom;
+        // Elements that take the band's final height are drawn once it is
+        // known, in their place under the rest.
+        const size_t stretchAt = doc.pageRef(page).items.size();
         for (const Placed& p : bl.items)
-            emitPlaced(p, f.x0, bandTop, contentBottom);
+            if (!p.e->stretchWithParent)
+                emitPlaced(p, f.x0, bandTop, contentBottom);
 
         std::unordered_map<const Element*, double> ends;   // end y of each sub-report (on `page`)
-        double lastEnd = bandTop + staticBottom;
+        double lastEnd = bandTop;
         double lastNominalBottom = 0;
         for (const Element* sub : subs) {
             double startY;
@@ -548,6 +558,8 @@ struct Generator::Private {
         double bottom = lastEnd + trailing;
         if (page == startPage)
             bottom = std::max(bottom, bandTop + (band.canGrow ? std::max(band.height, staticBottom) : band.height));
+        emitStretched(bl, f.x0, bandTop, startPage, stretchAt,
+                      page == startPage ? std::min(bottom, startContentBottom) : startContentBottom);
         if (!bl.anchored.empty()) {
             if (bottom > contentBottom + kEpsilon) {
                 flowNewPage(f);
@@ -561,6 +573,38 @@ struct Generator::Private {
             f.colTop = f.maxBottom = contentTop;
         f.y = std::min(bottom, std::max(contentBottom, lastEnd));
         f.maxBottom = std::max(f.maxBottom, f.y);
+    }
+
+    // Draws the band-high elements of a band that held sub-reports on the
+    // band's first page, at index `at`, reaching down to `bottom`.
+    void emitStretched(const BandLayout& bl, double x, double bandTop, int onPage, size_t at, double bottom)
+    {
+        const int current = page;
+        page = onPage;
+        auto& items = doc.pageRef(page).items;
+        const size_t before = items.size();
+        const size_t patchesBefore = patches.size();
+        for (const Placed& p : bl.items) {
+            if (!p.e->stretchWithParent)
+                continue;
+            Placed stretched = p;
+            stretched.r.setBottom(std::max(stretched.r.top(), bottom - bandTop));
+            emitPlaced(stretched, x, bandTop, bottom);
+        }
+        const size_t added = items.size() - before;
+        if (added > 0 && at < before) {
+            std::rotate(items.begin() + qsizetype(at), items.begin() + qsizetype(before), items.end());
+            for (size_t i = 0; i < patches.size(); ++i) {
+                Patch& pt = patches[i];
+                if (pt.page != page)
+                    continue;
+                if (i >= patchesBefore)
+                    pt.item -= before - at;
+                else if (pt.item >= at)
+                    pt.item += added;
+            }
+        }
+        page = current;
     }
 
     struct Snapshot {

@@ -1,6 +1,7 @@
 #include "Report.h"
 #include "TextMetrics.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
@@ -194,9 +195,17 @@ void paintPage(QPainter& painter, const Page& page, double scale)
                 painter.setFont(currentFont);
             }
             const int align = p.alignment ? p.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
-            // A memo wraps and is clipped to its box; single lines may overhang.
-            const int flags = p.wordWrap ? (align | Qt::TextWrapAnywhere) : (align | Qt::TextSingleLine | Qt::TextDontClip);
-            painter.drawText(r, flags, p.text);
+            if (p.wordWrap) {
+                // A memo wraps and stays in its box, give or take the rounding
+                // of line heights on a coarse device.
+                painter.save();
+                painter.setClipRect(r.adjusted(0, 0, 0, 0.25 * QFontMetricsF(currentFont, painter.device()).height()));
+                painter.drawText(r, align | Qt::TextWrapAnywhere | Qt::TextDontClip, p.text);
+                painter.restore();
+            } else {
+                // Single lines (or lines broken by the text itself) may overhang.
+                painter.drawText(r, align | Qt::TextDontClip, p.text);
+            }
             break;
         }
         }

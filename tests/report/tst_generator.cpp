@@ -379,10 +379,43 @@ private slots:
         auto doc = rep.generate();
         const Primitive* memo = findPrimitives(doc->page(0), "memo")[0];
         const double bandTop = 6.35;
-        const double bandBottom = std::max(bandTop + 30, memo->rect.bottom());
-        QVERIFY(memo->rect.bottom() > bandTop + 30);     // the memo made the band grow
+        // The band grows by what the memo grew: 25 mm stay under it.
+        const double bandBottom = memo->rect.bottom() + 25;
+        QVERIFY(memo->rect.bottom() > bandTop + 5);
         QCOMPARE(findPrimitives(doc->page(0), "lblInspetor")[0]->rect.top(), bandBottom - 6);
         QCOMPARE(findPrimitives(doc->page(0), "lineSig")[0]->line.y1(), bandBottom - 8);
+    }
+
+    void frameStretchesAroundGrowingSubReport()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        Rows lots;
+        for (int i = 0; i < 20; ++i)
+            lots.push_back({i + 1});
+        Table t(rep.layout(), QStringLiteral("P5"), {QStringLiteral("LOTE")}, lots);
+        Band& band = main.title();
+        band.height = 10;
+        band.canGrow = true;
+        band.addShape(QStringLiteral("frame"), QRectF(0, 0, 100, 10)).stretchWithParent = true;
+        auto child = std::make_unique<Section>(QStringLiteral("lots"));
+        child->pipeline = t.pipeline;
+        child->page.margins = QMarginsF();
+        child->columns = 3;
+        child->columnWidth = 10;
+        child->fill = ColumnFill::AcrossThenDown;
+        child->detail().height = 3;
+        child->detail().addDataText(QStringLiteral("txtLote"), QRectF(0, 0, 10, 3), t.pipeline, QStringLiteral("LOTE"), kFont);
+        band.addSubReport(QStringLiteral("ppSubReport1"), QRectF(20, 5, 60, 4), std::move(child));
+        main.summary().height = 5;
+        main.summary().addLabel(QStringLiteral("after"), QRectF(0, 0, 20, 5), QStringLiteral("x"), kFont);
+
+        auto doc = rep.generate();
+        // 7 rows of 3 mm from 5 mm, and the 1 mm that stood under the list.
+        const auto& items = doc->page(0).items;
+        QCOMPARE(items.front().elementName, QStringLiteral("frame"));   // still under the lots
+        QCOMPARE(items.front().rect, QRectF(6.35, 6.35, 100, 27));
+        QCOMPARE(findPrimitives(doc->page(0), "after")[0]->rect.top(), 6.35 + 27);
     }
 
     void elementMovesAfterGrowingSibling()
