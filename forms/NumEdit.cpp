@@ -286,12 +286,31 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     e->accept();
     if (ch.isNull())
         return;
+    // Like an edit without automatic scrolling, the text never outgrows the
+    // field: a character that would not fit is dropped.
+    if (ch.unicode() >= 0x20 && !fits(ch))
+        return;
     if (ch == original) {
         QLineEdit::keyPressEvent(e);
     } else if (ch.unicode() >= 0x20) {
         QKeyEvent typed(QEvent::KeyPress, 0, e->modifiers() & ~Qt::ControlModifier, QString(ch));
         QLineEdit::keyPressEvent(&typed);
     }
+}
+
+bool TNumEdit::fits(QChar typed) const
+{
+    QString t = text();
+    int pos = cursorPosition();
+    if (hasSelectedText()) {
+        pos = selectionStart();
+        t.remove(pos, selectedText().size());
+    }
+    t.insert(pos, typed);
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+    return fontMetrics().horizontalAdvance(t) <= r.width() - 4; // the edit's own 2-pixel margins
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* e)

@@ -63,6 +63,7 @@ protected:
 private:
     QString fixedText(double value) const;
     bool allSelected() const;
+    bool fits(QChar typed) const;
     int caretPos() const;
     QChar filterChar(QChar key);
     void beep();

@@ -358,7 +358,7 @@ void TCF_Preview7::fitPageField()
     QLocale loc;
     loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
     const QString widest = loc.toString(qMax(1, ppViewer1->pageCount()));
-    const int needed = NumEdit1->fontMetrics().horizontalAdvance(widest) + 10;
+    const int needed = NumEdit1->fontMetrics().horizontalAdvance(widest) + 14;
     NumEdit1->setFixedWidth(qMax(34, needed));
 }
 

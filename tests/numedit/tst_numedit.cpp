@@ -304,6 +304,24 @@ private slots:
         QVERIFY(!edit->hasSelectedText());
     }
 
+    void typingStopsWhenTheFieldIsFull()
+    {
+        edit->setFixedWidth(40);
+        edit->SetDecimals(0);
+        edit->setFocus();
+        const int before = TNumEdit::BeepCount();
+        type(edit, "123456789012");
+        QVERIFY(edit->text().size() >= 2);
+        QVERIFY(edit->text().size() < 12);
+        QVERIFY(QString("123456789012").startsWith(edit->text()));
+        QCOMPARE(TNumEdit::BeepCount(), before);
+        // Room again after a deletion.
+        const QString full = edit->text();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        type(edit, "7");
+        QCOMPARE(edit->text(), full.left(full.size() - 1) + "7");
+    }
+
     void copyPasteAdmitted()
     {
         edit->SetDecimals(0);
