@@ -136,6 +136,35 @@ private slots:
         }
     }
 
+    void everyPrefixOfAStatementIsHandled()
+    {
+        // Half-typed or cut statements end in a result or a DatabaseError, never a crash.
+        const QString sql = QStringLiteral(
+            "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;\n"
+            "SELECT 'S - '|| CASE WHEN (NOT (LP.SIF IS NULL)) THEN LP.SIF||' - '||LP.LOCAL ELSE (EMP.SIF||' - '|| NVL(LP.L,(EMP.C || '-' || EMP.UF))) END SIF, "
+            "count(1) over() || 'x', \"Código\" || :p /* :c */ FROM T -- fim\n WHERE A = KORVA.PKG_KORVA.GET_EMPRESA AND B = '' || 'it''s'");
+        int results = 0, errors = 0;
+        const int select = int(sql.indexOf(QStringLiteral("SELECT")));
+        for (int n = 0; n <= sql.size(); ++n) {
+            for (const QString& piece : {sql.left(n), sql.mid(n), sql.mid(select, n)}) {
+                try {
+                    rewriteForEmbedded(piece, routines);
+                    ++results;
+                } catch (const DatabaseError&) {
+                    ++errors;
+                }
+                try {
+                    normalisePlaceholders(piece, PlaceholderStyle::Positional);
+                    scanParameters(piece);
+                } catch (const DatabaseError&) {
+                }
+            }
+        }
+        QCOMPARE(results + errors, 3 * (int(sql.size()) + 1));
+        QVERIFY(errors > 0);
+        QVERIFY(results > int(sql.size()));
+    }
+
     void outerJoinMarkInsideLiteralIsText()
     {
         const Rewritten r = rewriteForEmbedded(QStringLiteral("select '(+)' from dual"), routines);
