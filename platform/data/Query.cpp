@@ -133,7 +133,7 @@ void Query::setSql(const QString& sql)
     d->params.clear();
     d->scanError.reset();
     try {
-        d->scan = sql::scanParameters(sql);
+        d->scan = sql::cachedParameterScan(sql);
     } catch (const DatabaseError& e) {
         d->scan = {};
         d->scanError = e.message();

@@ -11,6 +11,7 @@ namespace data::sql {
 namespace {
 QMutex cacheMutex;
 QHash<QString, Rewritten> cache;
+QHash<QString, ParameterScan> scans;
 constexpr int kMaxEntries = 2000;   // run-time built search statements must not grow it forever
 }
 
@@ -40,6 +41,22 @@ Rewritten embeddedStatement(const QString& oracleSql)
     return r;
 }
 
+ParameterScan cachedParameterScan(const QString& sql)
+{
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto it = scans.constFind(sql);
+        if (it != scans.constEnd()) return *it;
+    }
+    ParameterScan scan = scanParameters(sql);
+    // A SET ROLE carries a password: it is not kept.
+    if (QStringView(sql).trimmed().startsWith(QLatin1String("SET"), Qt::CaseInsensitive)) return scan;
+    QMutexLocker lock(&cacheMutex);
+    if (scans.size() >= kMaxEntries) scans.clear();
+    scans.insert(sql, scan);
+    return scan;
+}
+
 int statementCacheSize()
 {
     QMutexLocker lock(&cacheMutex);
@@ -50,6 +67,7 @@ void clearStatementCache()
 {
     QMutexLocker lock(&cacheMutex);
     cache.clear();
+    scans.clear();
 }
 
 } // namespace data::sql
