@@ -61,6 +61,8 @@ void BandedReport::print()
     // Refuse a bad destination before the events run.
     if (toPdf && textFileName.isEmpty())
         throw ReportError(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
+    if (toPrinter)
+        resolvePrinter();
     auto doc = generate();
     if (toPdf)
         exportPdf(*doc, textFileName);
@@ -73,19 +75,23 @@ void BandedReport::exportPdf(const Document& document, const QString& fileName) 
     writePdf(document, fileName);
 }
 
-void BandedReport::printDocument(const Document& document)
+QPrinterInfo BandedReport::resolvePrinter() const
 {
-    QPrinterInfo info;
     if (printerName.isEmpty()) {
-        info = QPrinterInfo::defaultPrinter();
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
             throw ReportError(QStringLiteral("Nenhuma impressora padrão está configurada neste computador."));
-    } else {
-        info = QPrinterInfo::printerInfo(printerName);
-        if (info.isNull())
-            throw ReportError(QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(printerName));
+        return info;
     }
-    QPrinter printer(info, QPrinter::HighResolution);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (info.isNull())
+        throw ReportError(QStringLiteral("A impressora \"%1\" não foi encontrada.").arg(printerName));
+    return info;
+}
+
+void BandedReport::printDocument(const Document& document)
+{
+    QPrinter printer(resolvePrinter(), QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setFromTo(1, document.pageCount());
     if (showPrintDialog && qobject_cast<QApplication*>(QCoreApplication::instance())) {

@@ -6,6 +6,7 @@
 #include "Report.h"
 
 #include <QDateTime>
+#include <QPrinterInfo>
 
 namespace report {
 
@@ -40,6 +41,9 @@ public:
     QDateTime fixedPrintDateTime;
 
 private:
+    // The printer named in printerName, or the system's default; throws when absent.
+    QPrinterInfo resolvePrinter() const;
+
     Layout m_layout;
     std::shared_ptr<Document> m_document;
     bool m_generating = false;

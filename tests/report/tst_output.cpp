@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -150,7 +151,9 @@ private slots:
     void missingPrinterGivesClearMessage()
     {
         BandedReport rep;
+        int runs = 0;
         rep.layout().report().detail().height = 4;
+        rep.layout().report().beforePrint = [&runs] { ++runs; };
         rep.setDeviceType(QStringLiteral("Printer"));
         rep.printerName = QStringLiteral("Impressora-Inexistente-R08");
         rep.showPrintDialog = false;
@@ -160,6 +163,35 @@ private slots:
         } catch (const ReportError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("Impressora-Inexistente-R08")), qPrintable(e.message()));
         }
+        QCOMPARE(runs, 0);   // refused before the report's rules ran
+    }
+
+    void noDefaultPrinter()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        BandedReport rep;
+        rep.layout().report().detail().height = 4;
+        rep.setDeviceType(QStringLiteral("Printer"));
+        rep.showPrintDialog = false;
+        try {
+            rep.print();
+            QFAIL("printing without any printer must fail");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("impressora padrão")), qPrintable(e.message()));
+        }
+    }
+
+    void screenDeviceOnlyGenerates()
+    {
+        BandedReport rep;
+        int runs = 0;
+        rep.layout().report().beforePrint = [&runs] { ++runs; };
+        rep.layout().report().detail().height = 4;
+        rep.setDeviceType(QStringLiteral("Screen"));
+        rep.print();
+        QCOMPARE(runs, 1);
+        QVERIFY(rep.document() && rep.document()->isComplete());
     }
 
     void pngPages()
