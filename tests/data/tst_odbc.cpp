@@ -104,6 +104,18 @@ private slots:
         QVERIFY(c->isOpen());
     }
 
+    void statementsReachTheDriverUnrewritten()
+    {
+        // Only the embedded engine rewrites: Oracle's "DELETE t WHERE" reaches this driver as written.
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("DELETE CLAUSULA_IN WHERE CHAVE = :chave"));
+        q.paramByName(QStringLiteral("chave")).setAsInteger(1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.execSql());
+        q.setSql(QStringLiteral("SELECT 'a' || NULL FROM CLAUSULA_IN"));
+        q.open();   // SQLite's own "||": no Oracle function is needed here
+    }
+
     void rolePasswordNeverInTheError()
     {
         auto c = connect();
