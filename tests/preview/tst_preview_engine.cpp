@@ -10,6 +10,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -116,6 +119,68 @@ private slots:
         QTest::keyClick(form.FindBar1->editor(), Qt::Key_Return);
         QCOMPARE(form.ppViewer1->absolutePageNo(), 3);
         QCOMPARE(form.FindBar1->resultText(), "1 de 1");
+    }
+
+    void pdfFromThePreview()
+    {
+        ChamberReport r;
+        TCF_Preview7 form;
+        form.ppViewer1->setReport(&r.rep);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mapa.pdf"));
+        QVERIFY(form.ExportaPDF(file));
+        QFile pdf(file);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QCOMPARE(r.rep.deviceType(), "Screen");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext not installed");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(out.contains(QStringLiteral("CÂMARA 02")));
+        QCOMPARE(out.count(QStringLiteral("Rodapé")), 4);
+        QCOMPARE(out.count(QChar(u'\f')), 4); // one form feed per page
+    }
+
+    void unwritablePdfAndMissingPrinter()
+    {
+        ChamberReport r;
+        r.rep.printerName = QStringLiteral("Impressora Inexistente R08");
+        r.rep.showPrintDialog = false;
+        TCF_Preview7 form;
+        form.ppViewer1->setReport(&r.rep);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QStringList shown;
+        std::function<void()> poll = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            QTimer::singleShot(20, poll);
+        };
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("nao/existe/mapa.pdf"));
+        QTimer::singleShot(20, poll);
+        QVERIFY(!form.ExportaPDF(file));
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY(!shown[0].isEmpty());
+        QVERIFY(!QFile::exists(file));
+
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTimer::singleShot(20, poll);
+        QTest::keyClick(form.NumEdit1, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(shown.size(), 2);
+        QVERIFY(shown[1].contains(QStringLiteral("Impressora Inexistente R08")));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.ppViewer1->pageCount(), 4);
+        QCOMPARE(r.rep.deviceType(), "Screen");
     }
 
     void bandEventErrorThenRetry()
