@@ -19,7 +19,11 @@ public:
     ModalDriver()
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        // Each look runs as a posted call, not inside the timer's dispatch:
+        // timers keep firing while an action sits in a nested modal loop.
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection);
+        });
         m_timer.start();
     }
 
@@ -33,12 +37,17 @@ private:
     void tick()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || m_busy)
+        if (!modal)
             return;
-        m_busy = true;
-        if (!m_actions.empty() && m_actions.front()(modal)) {
+        // Taken off the queue while it runs: it may open a nested modal.
+        if (!m_actions.empty()) {
+            Action action = std::move(m_actions.front());
             m_actions.pop_front();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (action(modal))
+                return;
+            m_actions.push_front(std::move(action));
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messages << box->text();
             QAbstractButton* ok = box->button(QMessageBox::Ok);
             if (ok)
@@ -46,10 +55,8 @@ private:
             else
                 box->done(0);
         }
-        m_busy = false;
     }
 
     QTimer m_timer;
     std::deque<Action> m_actions;
-    bool m_busy = false;
 };

@@ -1,0 +1,320 @@
+#include "SearchDialogBase.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
+#include "platform/widgets/DataSetModel.h"
+#include "platform/widgets/ErrorDisplay.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace search {
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection)
+    : QDialog(parent)
+    , m_cdsMain(std::make_unique<data::ClientDataSet>())
+{
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+    m_cdsMain->providerName = QStringLiteral("dspMain");
+    m_model = new widgets::DataSetModel(this);
+    m_model->setDataSet(m_cdsMain.get());
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    // Toolbar strip.
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    Panel_ToolBar->setFrameShape(QFrame::StyledPanel);
+    auto* toolLayout = new QHBoxLayout(Panel_ToolBar);
+    toolLayout->setContentsMargins(4, 3, 4, 3);
+    toolLayout->setSpacing(0);
+    ToolBar2 = Panel_ToolBar;
+    B_OK = makeButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {});
+    B_Cancela = makeButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {});
+    auto* divider = new QFrame(Panel_ToolBar);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedWidth(8);
+    B_Localiza = makeButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                            QStringLiteral("Localiza um registro"));
+    B_Localiza->setEnabled(false);
+    B_Tabela = makeButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {});
+    B_Tabela->setVisible(false);
+    toolLayout->addWidget(B_OK);
+    toolLayout->addWidget(B_Cancela);
+    toolLayout->addWidget(divider);
+    toolLayout->addWidget(B_Localiza);
+    toolLayout->addWidget(B_Tabela);
+    toolLayout->addStretch(1);
+    m_layout->addWidget(Panel_ToolBar);
+
+    // Search panel.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(6, 6, 6, 6);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumContentsLength(12);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(operators());
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    auto* radios = new QVBoxLayout;
+    radios->setSpacing(0);
+    QFont radioFont(QStringLiteral("Tahoma"));
+    radioFont.setPixelSize(9);
+    radioFont.setBold(true);
+    auto makeRadio = [&](const QString& name, const QString& caption) {
+        auto* r = new QRadioButton(caption, Panel1);
+        r->setObjectName(name);
+        r->setFont(radioFont);
+        radios->addWidget(r);
+        return r;
+    };
+    RadioMaiuscula = makeRadio(QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+    RadioMinuscula = makeRadio(QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+    RadioIdentico = makeRadio(QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+    RadioMaiuscula->setChecked(true);
+    auto* fields = new QVBoxLayout;
+    auto* row = new QHBoxLayout;
+    row->addWidget(ComboBox1, 2);
+    row->addWidget(ComboBox2, 1);
+    row->addWidget(Word_Search, 3);
+    fields->addLayout(row);
+    panelLayout->addLayout(fields, 1);
+    panelLayout->addLayout(radios);
+    m_layout->addWidget(Panel1);
+
+    // Menus: the form's and the search box's.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction* a : {Pesquisar1, OK1, Cancela1})
+        a->setShortcutContext(Qt::WindowShortcut);
+    addActions({Pesquisar1, OK1, Cancela1});
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->exec(mapToGlobal(p)); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->exec(Word_Search->mapToGlobal(p)); });
+    // Enter in the search box belongs to its own menu, not to "OK".
+    Word_Search->installEventFilter(this);
+
+    connect(B_OK, &QToolButton::clicked, this, [this] { guarded([this] { B_OKClick(B_OK); }); });
+    connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(B_Cancela); }); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(B_Localiza); }); });
+    connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
+    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([this] { Pesquisar1Click(Pesquisar1); }); });
+    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(OK1); }); });
+    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(Cancela1); }); });
+    connect(Localizar1, &QAction::triggered, this, [this] { guarded([this] { Localizar1Click(Localizar1); }); });
+
+    setConnection(connection);
+}
+
+SearchDialogBase::~SearchDialogBase()
+{
+    m_model->setDataSet(nullptr);
+}
+
+QToolButton* SearchDialogBase::makeButton(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton(Panel_ToolBar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setMinimumSize(65, 26);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    button->setFont(f);
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(pal);
+    return button;
+}
+
+void SearchDialogBase::setConnection(data::Connection* connection)
+{
+    m_connection = connection;
+    m_cdsMain->close();
+    m_query = connection ? std::make_unique<data::Query>(connection) : nullptr;
+    m_cdsMain->setQuery(m_query.get());
+}
+
+QString SearchDialogBase::Predicado(const QString& operador, const QString& valor) const
+{
+    return literalComparison(operador, valor);
+}
+
+void SearchDialogBase::guarded(const std::function<void()>& handler)
+{
+    widgets::runHandler(handler, this);
+}
+
+bool SearchDialogBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Word_Search) {
+        const auto type = event->type();
+        if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                event->accept();
+                if (type == QEvent::KeyPress)
+                    Localizar1->trigger();
+                return type == QEvent::KeyPress;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+CaseOption SearchDialogBase::caseOption() const
+{
+    if (RadioMinuscula->isChecked())
+        return CaseOption::Lower;
+    if (RadioIdentico->isChecked())
+        return CaseOption::Identical;
+    return CaseOption::Upper;
+}
+
+void SearchDialogBase::reopen()
+{
+    m_cdsMain->close();
+    m_statement.applyTo(*m_query);
+    m_cdsMain->open();
+}
+
+void SearchDialogBase::makeRowCurrent(int row)
+{
+    QTableView* view = gridView();
+    if (!m_cdsMain->isActive() || row < 0 || row >= m_cdsMain->recordCount())
+        return;
+    m_cdsMain->moveTo(row);
+    int column = 0;
+    while (column < m_model->columnCount() && view->isColumnHidden(column))
+        ++column;
+    view->setCurrentIndex(m_model->index(row, std::min(column, m_model->columnCount() - 1)));
+}
+
+void SearchDialogBase::fillSearchFields()
+{
+    ComboBox1->clear();
+    for (data::Field* field : m_cdsMain->fields())
+        ComboBox1->addItem(field->fieldName());
+}
+
+SearchDialogBase::Outcome SearchDialogBase::search()
+{
+    if (!prepareSearch())
+        return Outcome::NotRun;
+    WaitCursor wait;
+    m_statement.setCondition(ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+                             Word_Search->text());
+    finishStatement(m_statement);
+    m_cdsMain->close();
+    m_statement.applyTo(*m_query);
+    ++m_searchCount;
+    m_cdsMain->open();
+    if (m_cdsMain->isEmpty())
+        return Outcome::NoRows;
+    makeRowCurrent(0);
+    if (m_cdsMain->recordCount() > 1)
+        return Outcome::SeveralRows;
+    if (!autoAcceptAllowed())
+        return Outcome::SeveralRows;
+    B_OKClick(B_OK);
+    return Outcome::OneRowAccepted;
+}
+
+void SearchDialogBase::B_OKClick(QObject*)
+{
+    done(QDialog::Accepted);
+}
+
+void SearchDialogBase::B_CancelaClick(QObject*)
+{
+    done(QDialog::Rejected);
+}
+
+void SearchDialogBase::B_LocalizaClick(QObject*)
+{
+    search();
+}
+
+void SearchDialogBase::Word_SearchChange(QObject*)
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void SearchDialogBase::Pesquisar1Click(QObject*)
+{
+    B_LocalizaClick(B_Localiza);
+}
+
+void SearchDialogBase::OK1Click(QObject*)
+{
+    B_OKClick(B_OK);
+}
+
+void SearchDialogBase::Cancela1Click(QObject*)
+{
+    B_CancelaClick(B_Cancela);
+}
+
+void SearchDialogBase::Localizar1Click(QObject*)
+{
+    // With rows to choose from the focus stays in the search box.
+    const Outcome outcome = search();
+    if (outcome == Outcome::NoRows || outcome == Outcome::NotRun)
+        gridView()->setFocus();
+}
+
+} // namespace search

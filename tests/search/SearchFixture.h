@@ -1,0 +1,51 @@
+#pragma once
+// A server folder with one user and a few destinations, and a connection to it.
+
+#include "embedded/ServerContract.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+struct SearchFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<data::Connection> connection;
+
+    SearchFixture()
+    {
+        embedded::createServer(dir.path(), {{QStringLiteral("TESTE"), QStringLiteral("teste"), {1}}},
+                               QStringLiteral("papel"));
+        connection = std::make_unique<data::Connection>(QStringLiteral("search-fixture"));
+        connection->setParam(QStringLiteral("Database"), dir.path());
+        connection->setParam(QStringLiteral("User_Name"), QStringLiteral("TESTE"));
+        connection->setParam(QStringLiteral("Password"), QStringLiteral("teste"));
+        connection->open();
+        // id, code, description, priority, active
+        destino(1, "EU", "UNIÃO EUROPÉIA", 1, 1);
+        destino(2, "CHN", "CHINA", 2, 1);
+        destino(3, "RUS", "RÚSSIA", 3, 0);
+        destino(4, "DAV", "FRIGORÍFICO D'AVILA", 4, 1);
+    }
+
+    void destino(int id, const QString& sigla, const QString& descricao, int prioridade, int ativo)
+    {
+        data::Query q(connection.get());
+        q.setSql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, "
+                                "TIPO_DESTINO, PRIORIDADE, ATIVO) VALUES (:id, :sigla, :descricao, 'P', :prioridade, :ativo)"));
+        q.paramByName(QStringLiteral("id")).setAsInteger(id);
+        q.paramByName(QStringLiteral("sigla")).setAsString(sigla);
+        q.paramByName(QStringLiteral("descricao")).setAsString(descricao);
+        q.paramByName(QStringLiteral("prioridade")).setAsInteger(prioridade);
+        q.paramByName(QStringLiteral("ativo")).setAsInteger(ativo);
+        q.execSql();
+    }
+
+    // The destination statement the report form hands the dialog.
+    static QString destinos(const QString& extraCondition = {})
+    {
+        return QStringLiteral("select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.ativo "
+                              "from korva_pec.destino_abate d where d.tipo_destino = 'P' ")
+            + extraCondition + QStringLiteral(" order by prioridade");
+    }
+};
