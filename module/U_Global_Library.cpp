@@ -104,18 +104,18 @@ void TGlobal_Library::FormCreate()
     SQLconectionThreads->close();
 }
 
-QString TGlobal_Library::setRoleStatement(const QString& senhaRole)
+QString TGlobal_Library::setRoleStatement(const QString& senhaRole, const QString& iniPath)
 {
     // Oracle cannot bind a password here: it is written into the text, so only
     // characters that cannot change the statement are accepted, as a quoted identifier.
     if (senhaRole.isEmpty())
-        throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) não está configurada em r08.ini."));
+        throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) não está configurada em %1.").arg(iniPath));
     for (QChar ch : senhaRole) {
         const char16_t u = ch.unicode();
         const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
             || u == '_' || u == '$' || u == '#';
         if (!ok)
-            throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) contém caracteres não permitidos: use apenas letras, dígitos, _ $ #."));
+            throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) em %1 contém caracteres não permitidos: use apenas letras, dígitos, _ $ #.").arg(iniPath));
     }
     return QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY \"%1\"").arg(senhaRole);
 }
@@ -134,10 +134,11 @@ void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& connection)
 
 void TGlobal_Library::prepararSessao(data::Connection& connection)
 {
-    const QString senha = app::ModuleSettings::load().senhaRole;
+    const app::ModuleSettings settings = app::ModuleSettings::load();
+    const QString senha = settings.senhaRole;
     data::Query q(&connection);
     try {
-        q.setSql(setRoleStatement(senha));
+        q.setSql(setRoleStatement(senha, settings.iniPath));
         q.execSql();
     } catch (const data::DatabaseError& e) {
         throw data::DatabaseError(withoutSecret(e.message(), senha));

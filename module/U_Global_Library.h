@@ -33,7 +33,7 @@ public:
 
     // The SET ROLE statement for a role password. Throws app::Error when the
     // password is empty or has characters other than letters, digits, _ $ #.
-    static QString setRoleStatement(const QString& senhaRole);
+    static QString setRoleStatement(const QString& senhaRole, const QString& iniPath = QStringLiteral("r08.ini"));
     // Folder of the log files ("<host executable folder>/LogPDV/").
     static QString logFolder();
 

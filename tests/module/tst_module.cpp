@@ -65,7 +65,10 @@ private slots:
     void modalClockReadFailurePropagates();
     void nonModalMakesNoClockQuery();
     void saveLogLines();
+    void saveLogWithoutFolderWritesNothing();
+    void saveLogWriteFailureIsAnError();
     void unknownDriverSetting();
+    void odbcDriverSettingReachesConnection();
     void hostEventLoopEndsWhenFormsClose();
     void libExitWithNonModalFormOpen();
 
@@ -347,6 +350,54 @@ void TestModule::saveLogLines()
     QVERIFY(named[0].endsWith(QStringLiteral(" - um")));
     QVERIFY(named[1].endsWith(QStringLiteral(" - dois")));
     QDir(folder).removeRecursively();
+}
+
+void TestModule::saveLogWithoutFolderWritesNothing()
+{
+    // A file where the folder should be: the folder cannot be made, nothing is written.
+    const QString folder = TGlobal_Library::logFolder();
+    QDir(folder).removeRecursively();
+    const QString asFile = folder.chopped(1);
+    {
+        QFile f(asFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(errorOf([] { Global_Library->SaveLog(QStringLiteral("perdido"), QString()); }).isEmpty());
+    QFile f(asFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.size(), 0);
+    f.remove();
+}
+
+void TestModule::saveLogWriteFailureIsAnError()
+{
+    // The day's file name taken by a folder: opening for append fails.
+    const QString folder = TGlobal_Library::logFolder();
+    QDir(folder).removeRecursively();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("Erro") + day + QStringLiteral(".txt")));
+    const QString err = errorOf([] { Global_Library->SaveLog(QStringLiteral("x"), QStringLiteral("Erro")); });
+    QVERIFY2(err.contains(QLatin1String("Erro de E/S")), qPrintable(err));
+    QDir(folder).removeRecursively();
+}
+
+void TestModule::odbcDriverSettingReachesConnection()
+{
+    // The SQLite ODBC driver stands in for Oracle's: the connect goes through
+    // unixODBC and the session preparation then meets a server without the role.
+    const QString file = m_fx->dir.filePath(QStringLiteral("odbc.db"));
+    qputenv("R08_DRIVER", "QODBC");
+    qputenv("R08_ODBC_DRIVER", "SQLite3");
+    const QByteArray text = "SERVER NAME=" + file.toLocal8Bit() + "\r\nUSER NAME=u\r\nPASSWORD=p\r\n";
+    const QString err = errorOf([&] { dbsync(text); });
+    qunsetenv("R08_DRIVER");
+    qunsetenv("R08_ODBC_DRIVER");
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(conn().driver(), data::Driver::Odbc);
+    QCOMPARE(conn().param(QStringLiteral("ODBC_DRIVER")), QStringLiteral("SQLite3"));
+    QVERIFY(!conn().isOpen());
+    dbsync(m_fx->text());
+    QCOMPARE(conn().driver(), data::Driver::Embedded);
 }
 
 void TestModule::unknownDriverSetting()
