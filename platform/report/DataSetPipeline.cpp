@@ -5,7 +5,24 @@
 namespace report {
 
 DataSetPipeline::DataSetPipeline(QString userName, data::ClientDataSet* dataSet)
-    : Pipeline(std::move(userName)), m_dataSet(dataSet) {}
+    : Pipeline(std::move(userName)), m_dataSet(dataSet)
+{
+    if (dataSet) {
+        m_opened = QObject::connect(dataSet, &data::ClientDataSet::afterOpen, [this] { m_columns.clear(); });
+        m_closed = QObject::connect(dataSet, &data::ClientDataSet::afterClose, [this] { m_columns.clear(); });
+    }
+}
+
+DataSetPipeline::~DataSetPipeline()
+{
+    QObject::disconnect(m_opened);
+    QObject::disconnect(m_closed);
+}
+
+data::ClientDataSet* DataSetPipeline::dataSet() const
+{
+    return m_dataSet.data();
+}
 
 int DataSetPipeline::recordCount() const
 {
@@ -28,8 +45,13 @@ int DataSetPipeline::fieldIndex(const QString& name) const
 {
     if (!m_dataSet || !m_dataSet->isActive())
         return -1;
+    const auto it = m_columns.constFind(name);
+    if (it != m_columns.constEnd())
+        return *it;
     const data::Field* f = m_dataSet->findField(name);
-    return f ? f->index() : -1;
+    const int column = f ? f->index() : -1;
+    m_columns.insert(name, column);
+    return column;
 }
 
 QVariant DataSetPipeline::value(int row, int column) const

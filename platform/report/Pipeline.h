@@ -3,6 +3,8 @@
 // bound to a dataset by the layout; events may close and reopen the dataset
 // while the report runs, so field columns are resolved again at every start.
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,7 +58,8 @@ private:
 class DataSetPipeline final : public Pipeline {
 public:
     DataSetPipeline(QString userName, data::ClientDataSet* dataSet);
-    data::ClientDataSet* dataSet() const { return m_dataSet; }
+    ~DataSetPipeline() override;
+    data::ClientDataSet* dataSet() const;
     int recordCount() const override;
     void moveTo(int row) override;
     int currentRow() const override;
@@ -64,7 +67,10 @@ public:
     QVariant value(int row, int column) const override;
 
 private:
-    data::ClientDataSet* m_dataSet;
+    QPointer<data::ClientDataSet> m_dataSet;
+    // Field columns by name, forgotten whenever the dataset opens or closes.
+    mutable QHash<QString, int> m_columns;
+    QMetaObject::Connection m_opened, m_closed;
 };
 
 } // namespace report
