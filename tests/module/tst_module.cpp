@@ -56,6 +56,7 @@ private slots:
     void refusedLogOns();
     void roleSettingRefusedBeforeServer_data();
     void roleSettingRefusedBeforeServer();
+    void roleStatementQuotesThePassword();
     void missingServerFolder();
     void threadsConnectionCopiesParameters();
     void clockRule_data();
@@ -214,6 +215,12 @@ void TestModule::roleSettingRefusedBeforeServer()
     if (!role.isEmpty())
         QVERIFY(!err.contains(role));
     QVERIFY(!conn().isOpen());
+}
+
+void TestModule::roleStatementQuotesThePassword()
+{
+    QCOMPARE(TGlobal_Library::setRoleStatement(QStringLiteral("Ab_$#9")),
+             QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY \"Ab_$#9\""));
 }
 
 void TestModule::missingServerFolder()
