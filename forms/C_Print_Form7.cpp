@@ -2,9 +2,7 @@
 
 #include "platform/widgets/ErrorDisplay.h"
 
-#ifdef R08_HAVE_PREVIEW7
 #include "U_Preview7.h"
-#endif
 
 #include <QAction>
 #include <QFrame>
@@ -230,15 +228,11 @@ void TCF_Print_Form7::Sair1Click(QObject*)
 void TCF_Print_Form7::Preview(QObject* Sender, report::Report* Report)
 {
     Q_UNUSED(Sender);
-#ifdef R08_HAVE_PREVIEW7
+    // Released once pending messages are handled, also when Execute fails.
     auto* preview = new TCF_Preview7(nullptr);
     struct Release {
         TCF_Preview7* window;
         ~Release() { window->deleteLater(); }
     } release{preview};
     preview->Execute(Report);
-#else
-    Q_UNUSED(Report);
-    throw std::runtime_error("Preview window not available");
-#endif
 }

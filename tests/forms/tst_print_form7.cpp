@@ -2,6 +2,8 @@
 // click the buttons, and the focus cleared before the handler runs.
 #include "C_Print_Form7.h"
 #include "ModalDriver.h"
+#include "U_Preview7.h"
+#include "platform/report/Report.h"
 
 #include "platform/widgets/ErrorDisplay.h"
 
@@ -43,6 +45,21 @@ public slots:
             run();
         }
     }
+};
+
+// One empty A4 page.
+class OnePageReport : public report::Report {
+public:
+    std::shared_ptr<report::Document> generate() override
+    {
+        ++generated;
+        auto doc = std::make_shared<report::Document>();
+        doc->appendPage(QSizeF(210, 297));
+        doc->setComplete();
+        return doc;
+    }
+    void print() override {}
+    int generated = 0;
 };
 
 // A form that binds nothing of its own.
@@ -211,6 +228,29 @@ private slots:
         QVERIFY(!edit->hasFocus());
         QVERIFY(!plain.isRunning());
         QVERIFY(plain.isVisible());
+    }
+
+    void previewShowsTheWindowModallyAndReleasesIt()
+    {
+        ModalDriver driver;
+        QString seen;
+        driver.then([&](QWidget* modal) {
+            auto* preview = qobject_cast<TCF_Preview7*>(modal);
+            if (!preview)
+                return false;
+            seen = preview->windowTitle();
+            preview->B_Sair->click();
+            return true;
+        });
+        OnePageReport report;
+        form->Preview(form->B_Visualiza, &report);
+        QVERIFY(!seen.isNull());
+        QCOMPARE(report.generated, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int left = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            left += qobject_cast<TCF_Preview7*>(w) ? 1 : 0;
+        QCOMPARE(left, 0);
     }
 
 private:
