@@ -616,6 +616,8 @@ struct Generator::Private {
     // Runs a child section from startY; returns where it ended on the current page.
     double runSubReport(const Element& sub, double x, double startY)
     {
+        if (!sub.child)
+            return startY;
         Section& child = *sub.child;
         if (startY >= contentBottom - kEpsilon) {
             newPage();

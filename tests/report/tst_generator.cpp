@@ -418,6 +418,42 @@ private slots:
         QCOMPARE(findPrimitives(doc->page(0), "after")[0]->rect.top(), 6.35 + 27);
     }
 
+    void pageTotalsInsideABandWithSubReport()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Rows rows;
+        for (int i = 0; i < 40; ++i)
+            rows.push_back({i});
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, rows);
+        Band& band = main.title();
+        band.height = 10;
+        band.canGrow = true;
+        band.addSystemVariable(QStringLiteral("before"), QRectF(0, 0, 40, 4), SystemVariableKind::PageNofM, kFont);
+        // Band-high, so drawn once the band's height is known and moved under the rest.
+        Element& boxed = band.addSystemVariable(QStringLiteral("boxed"), QRectF(50, 0, 40, 4), SystemVariableKind::PageCount, kFont);
+        boxed.stretchWithParent = true;
+        boxed.pen = Qt::black;
+        auto child = std::make_unique<Section>(QStringLiteral("rows"));
+        child->pipeline = t.pipeline;
+        child->detail().height = 5;
+        child->detail().addSystemVariable(QStringLiteral("inner"), QRectF(0, 0, 40, 5), SystemVariableKind::PageNofM, kFont);
+        band.addSubReport(QStringLiteral("sub"), QRectF(0, 5, 100, 5), std::move(child));
+
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 3);
+        QCOMPARE(texts(*doc, 0, "before"), QStringList{"Página 1 de 3"});
+        QCOMPARE(texts(*doc, 0, "boxed"), QStringList{"3"});
+        const QStringList inner0 = texts(*doc, 0, "inner");
+        QCOMPARE(inner0.size(), 15);
+        QVERIFY(std::all_of(inner0.begin(), inner0.end(), [](const QString& s) { return s == QStringLiteral("Página 1 de 3"); }));
+        QCOMPARE(texts(*doc, 1, "inner").first(), QStringLiteral("Página 2 de 3"));
+        // The box reaches the page bottom, the band having gone on to the next page.
+        QCOMPARE(findPrimitives(doc->page(0), "boxed")[0]->rect.bottom(), 90.0);
+        QCOMPARE(doc->page(0).items.front().elementName, QStringLiteral("boxed"));
+    }
+
     void elementMovesAfterGrowingSibling()
     {
         BandedReport rep;
