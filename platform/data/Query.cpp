@@ -172,7 +172,12 @@ void Query::execSql()
 void Query::open()
 {
     close();
-    d->run(true);
+    try {
+        d->run(true);
+    } catch (...) {
+        close();   // no half-fetched rows left behind
+        throw;
+    }
     d->active = true;
 }
 
