@@ -199,13 +199,12 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
             cxGrid1->setColumnHidden(column, column >= firstHidden);
         m_model->setColumnCaption(grdColunSelecionado, QString());
 
+        // Columns sized to their content; with few of them the last one
+        // takes the rest of the grid's width.
         QHeaderView* header = cxGrid1->horizontalHeader();
-        if (n > 3) {
-            header->setSectionResizeMode(QHeaderView::Interactive);
-            cxGrid1->resizeColumnsToContents();
-        } else {
-            header->setSectionResizeMode(QHeaderView::Stretch);
-        }
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setStretchLastSection(n <= 3);
+        cxGrid1->resizeColumnsToContents();
         header->setSectionResizeMode(grdColunSelecionado, QHeaderView::Fixed);
         cxGrid1->setColumnWidth(grdColunSelecionado, 41);
 

@@ -1,0 +1,81 @@
+// Screenshots of the two search dialogs over a server folder (the demo data):
+//   shot_dialogs <server folder> <user> <password> <output folder>
+// Built with the tests, not run by CTest.
+#include "C_PesquisaGlobal7.h"
+#include "C_PesquisaGlobal7Report.h"
+#include "ModalDriver.h"
+
+#include "platform/data/Connection.h"
+#include "platform/widgets/DataSetModel.h"
+
+#include <QCheckBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: shot_dialogs <server folder> <user> <password> <output folder>\n");
+        return 2;
+    }
+    data::Connection connection(QStringLiteral("shots"));
+    connection.setParam(QStringLiteral("Database"), QString::fromLocal8Bit(argv[1]));
+    connection.setParam(QStringLiteral("User_Name"), QString::fromLocal8Bit(argv[2]));
+    connection.setParam(QStringLiteral("Password"), QString::fromLocal8Bit(argv[3]));
+    connection.open();
+    const QString out = QString::fromLocal8Bit(argv[4]);
+
+    {
+        TF_PesquisaGlobal7Report dialog(nullptr, &connection);
+        ModalDriver driver;
+        const int start = dialog.searchCount();
+        driver.then([&](QWidget* m) {
+            if (m != &dialog || dialog.searchCount() < start + 1)
+                return false;
+            dialog.chkInativos->click();
+            return true;
+        });
+        driver.then([&](QWidget* m) {
+            if (m != &dialog)
+                return false;
+            dialog.model()->setData(dialog.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+            dialog.model()->setData(dialog.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+            dialog.cxGrid1->setCurrentIndex(dialog.model()->index(4, 1));
+            // Bring the first inactive row into view.
+            for (int row = 0; row < dialog.model()->rowCount(); ++row) {
+                if (dialog.model()->text(row, QStringLiteral("ATIVO")) != QLatin1String("1")) {
+                    dialog.cxGrid1->scrollTo(dialog.model()->index(row, 1), QAbstractItemView::PositionAtCenter);
+                    break;
+                }
+            }
+            QTest::qWait(200);
+            dialog.grab().save(out + QStringLiteral("/pesquisa_report_camaras.png"));
+            dialog.B_Cancela->click();
+            return true;
+        });
+        dialog.parametrosPesquisa.Sql = QStringLiteral(
+            "SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO "
+            "FROM KORVA_MAT.CAMARA C WHERE C.TIPO_CAMARA = 'C' ORDER BY C.CODIGO_CAMARA ASC");
+        dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        dialog.Open();
+    }
+    {
+        TF_PesquisaGlobal7 dialog(nullptr, &connection);
+        ModalDriver driver;
+        driver.then([&](QWidget* m) {
+            if (m != &dialog)
+                return false;
+            QTest::qWait(200);
+            dialog.grab().save(out + QStringLiteral("/pesquisa_global_destinos.png"));
+            dialog.B_Cancela->click();
+            return true;
+        });
+        dialog.Open(QStringLiteral("select d.rowid ROWID, d.sigla \"Destino\", d.descricao \"Descrição\", "
+                                   "d.prioridade \"Prioridade\" from korva_pec.destino_abate d"),
+                    2, 3, 3, pgWordSearch, QStringLiteral("Destino"));
+    }
+    return 0;
+}
