@@ -76,6 +76,7 @@ private slots:
         QTest::newRow("no folder") << QStringLiteral("nao_existe") << QStringLiteral("does not exist");
         QTest::newRow("folder without server") << QStringLiteral("vazia") << QStringLiteral("holds no SERVER.db");
         QTest::newRow("a file") << QStringLiteral("arquivo.db") << QStringLiteral("not a server folder");
+        QTest::newRow("schema file missing") << QStringLiteral("sem_pec") << QStringLiteral("holds no KORVA_PEC.db");
     }
     void missingServerFolderIsNamedAndNothingCreated()
     {
@@ -86,6 +87,10 @@ private slots:
         if (folder == u"arquivo.db") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (folder == u"sem_pec") {
+            embedded::createServer(path, {{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1}}}, kRolePassword);
+            QVERIFY(QFile::remove(QDir(path).filePath(QStringLiteral("KORVA_PEC.db"))));
         }
         Connection c(QStringLiteral("x"));
         c.setParam(QStringLiteral("DATABASE"), path);
@@ -102,6 +107,7 @@ private slots:
         QCOMPARE(c.param(QStringLiteral("database")), path);
         if (folder == u"vazia") QVERIFY(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         else if (folder == u"arquivo.db") QCOMPARE(QFileInfo(path).size(), 0);
+        else if (folder == u"sem_pec") QVERIFY(!QFileInfo::exists(QDir(path).filePath(QStringLiteral("KORVA_PEC.db"))));
         else QVERIFY(!QFileInfo::exists(path));
     }
 
