@@ -420,6 +420,9 @@ void TCF_Preview7::FormShow()
     Executed = false;
     const QSignalBlocker block(TelmorComboBox1);
     TelmorComboBox1->setCurrentIndex(0);
+    // The first tab stop takes the focus when the window activates, also
+    // when an earlier showing left it elsewhere.
+    NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TCF_Preview7::NumEdit1Enter(QObject*)

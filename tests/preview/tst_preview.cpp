@@ -369,13 +369,17 @@ private slots:
     {
         FakeReport r(2);
         TCF_Preview7 f;
+        QList<bool> fieldFocused;
         for (int i = 0; i < 2; ++i) {
             QTimer::singleShot(0, [&] {
-                QVERIFY(QTest::qWaitForWindowActive(&f));
+                QTest::qWaitForWindowActive(&f);
+                fieldFocused << f.NumEdit1->hasFocus();
+                f.TelmorComboBox1->setFocus(); // left elsewhere when closing
                 f.B_Sair->click();
             });
             f.Execute(&r);
         }
+        QCOMPARE(fieldFocused, (QList<bool>{true, true}));
         QCOMPARE(r.generations, 2);
     }
 
