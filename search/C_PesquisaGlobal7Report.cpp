@@ -270,15 +270,15 @@ void TF_PesquisaGlobal7Report::FormShow(QObject*)
 
 void TF_PesquisaGlobal7Report::done(int result)
 {
-    FormCloseQuery(this);
     SearchDialogBase::done(result);
-    if (result != QDialog::Accepted)
-        LimpaParametros();
+    FormCloseQuery(this);
 }
 
 void TF_PesquisaGlobal7Report::FormCloseQuery(QObject*)
 {
-    // Closing is always allowed; the reset follows in done().
+    // Closing is always allowed; any way out but OK starts the next use afresh.
+    if (result() != QDialog::Accepted)
+        LimpaParametros();
 }
 
 void TF_PesquisaGlobal7Report::filterBoxClicked()

@@ -112,6 +112,39 @@ private slots:
         QVERIFY(!dialog->cdsMain()->isActive());
     }
 
+    void localizarIsEnabledExactlyWithText()
+    {
+        QVERIFY(!dialog->B_Localiza->isEnabled());
+        QTest::keyClicks(dialog->Word_Search, QStringLiteral("a"));
+        QVERIFY(dialog->B_Localiza->isEnabled());
+        QTest::keyClick(dialog->Word_Search, Qt::Key_Backspace);
+        QVERIFY(!dialog->B_Localiza->isEnabled());
+    }
+
+    void hourglassWhileTheSearchRunsAndRestoredAfterAnError()
+    {
+        QList<int> shapes;
+        connect(dialog->cdsMain(), &data::ClientDataSet::afterOpen, this, [&] {
+            shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+        });
+        driver->then(whenSearched(1, [&] {
+            dialog->ComboBox1->setCurrentIndex(-1);   // no field: the server rejects the condition
+            QTest::keyClick(dialog->Word_Search, Qt::Key_F3);
+        }));
+        driver->then(whenSearched(2, [&] {
+            shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+            dialog->B_Cancela->click();
+        }));
+        dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open());
+        // Base statement (no hourglass yet), the searched rows under the hourglass,
+        // the rebuilt base of the failing search; no cursor left behind.
+        QVERIFY(shapes.contains(int(Qt::WaitCursor)));
+        QCOMPARE(shapes.last(), -1);
+        QCOMPARE(driver->messages.size(), 1);
+    }
+
     void noRowsGivesAnEmptyListOnOk()
     {
         int shown = -1;
