@@ -236,6 +236,17 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, dateTimeToText(dt));
 }
 
+// A date text compared with a column: converted only when the column holds a
+// date, as Oracle converts it only for a DATE column.
+void fnImplicitDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (!isNull(argv[0]) && !isNumeric(argv[0]) && !isNull(argv[1]) && dateTimeFromText(text(argv[0])).isValid()) {
+        const QDateTime dt = oracleParseDate(text(argv[1]).trimmed(), kSessionDateFormat);
+        if (dt.isValid()) { resultText(ctx, dateTimeToText(dt)); return; }
+    }
+    sqlite3_result_value(ctx, argv[1]);
+}
+
 void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
@@ -413,6 +424,7 @@ void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session
         {"TO_DATE", 1, fnToDate, true},
         {"TO_DATE", 2, fnToDate, true},
         {"TO_NUMBER", 1, fnToNumber, true},
+        {"ORA_IMPLICIT_DATE", 2, fnImplicitDate, true},
         {"TRUNC", 1, fnTrunc, true},
         {"TRUNC", 2, fnTrunc, true},
     };

@@ -256,6 +256,67 @@ int operandEnd(const Tokens& t, int from, int* start)
     return last;
 }
 
+bool isSessionDateLiteral(const Token& t)
+{
+    if (t.kind != TokenKind::String || t.text.size() < 10) return false;
+    const QStringView body = QStringView(t.text).mid(1, t.text.size() - 2);
+    const auto parts = body.split(u'/');
+    if (parts.size() != 3 || parts[2].size() != 4) return false;
+    for (const auto& p : parts) {
+        if (p.isEmpty() || p.size() > 4) return false;
+        for (QChar ch : p)
+            if (!ch.isDigit()) return false;
+    }
+    return parts[0].size() <= 2 && parts[1].size() <= 2;
+}
+
+bool isComparison(const Token& t)
+{
+    return t.kind == TokenKind::Op
+        && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" || t.text == u"<="
+            || t.text == u">" || t.text == u">=");
+}
+
+// Oracle reads "DATA = '05/03/2026'" through the session's date format when
+// DATA is a date. A column compared with such a text gets the text through
+// ORA_IMPLICIT_DATE, which converts it only when the column's value is a date.
+Tokens implicitDateLiterals(Tokens t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!isSessionDateLiteral(t[i])) continue;
+        const int cmp = prevSignificant(t, i - 1);
+        int other = -1, from = -1;
+        if (cmp >= 0 && isComparison(t[cmp])) {
+            other = prevSignificant(t, cmp - 1);
+            if (other < 0 || (t[other].kind != TokenKind::Word && t[other].kind != TokenKind::QuotedIdent)) continue;
+            from = operandStart(t, cmp);
+            if (from < 0) continue;
+        } else {
+            const int c2 = nextSignificant(t, i + 1);
+            if (c2 < 0 || !isComparison(t[c2])) continue;
+            const int start = nextSignificant(t, c2 + 1);
+            if (start < 0 || (t[start].kind != TokenKind::Word && t[start].kind != TokenKind::QuotedIdent)) continue;
+            QString dotted;
+            bool allWords = false;
+            other = readChain(t, start, &dotted, &allWords);
+            const int after = nextSignificant(t, other + 1);
+            if (after >= 0 && t[after].isOp(u"(")) continue;   // a function call, not a column
+            from = start;
+        }
+        if (t[from].isWord(u"NULL") || t[other].isOp(u")")) continue;
+        Tokens call{word(QStringLiteral("ORA_IMPLICIT_DATE")), op(QStringLiteral("("))};
+        call.insert(call.end(), t.begin() + from, t.begin() + other + 1);
+        call.push_back(op(QStringLiteral(",")));
+        call.push_back(space());
+        call.push_back(t[i]);
+        call.push_back(op(QStringLiteral(")")));
+        t.erase(t.begin() + i);
+        t.insert(t.begin() + i, call.begin(), call.end());
+        i += int(call.size()) - 1;
+    }
+    return t;
+}
+
 // "a || b || c" -> "ORA_CONCAT(a, b, c)": Oracle skips NULL operands.
 // SQLite's "||" binds tighter than any other binary operator, so each
 // operand is one unary expression.
@@ -322,6 +383,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     }
     t = rewriteNames(t, routines);
     t = rewriteConcat(std::move(t));
+    t = implicitDateLiterals(std::move(t));
     Rewritten r;
     r.sql = join(t);
     return r;

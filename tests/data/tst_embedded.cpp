@@ -439,6 +439,17 @@ private slots:
         QCOMPARE(q.rows()[0][2].toString(), QStringLiteral("05/03/2024"));
     }
 
+    void dateTextComparedWithAColumn()
+    {
+        // Oracle reads the text through the session's date format for a DATE column only.
+        auto c = connect();
+        exec(*c, QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA, CARACTER) VALUES (8, TO_DATE('05/03/2026'), '05/03/2026')"));
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 8 AND DATA = '05/03/2026'")).toInt(), 1);
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 8 AND DATA > '04/03/2026'")).toInt(), 1);
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 8 AND DATA = '06/03/2026'")).toInt(), 0);
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 8 AND CARACTER = '05/03/2026'")).toInt(), 1);
+    }
+
     void serverClockFollowsTheServerSetting()
     {
         embedded::setServerSetting(server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("2"));

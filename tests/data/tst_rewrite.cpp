@@ -95,6 +95,13 @@ private slots:
         QTest::newRow("window function on the left of concat")
             << QStringLiteral("select count(1) over() || 'x' from t")
             << QStringLiteral("SELECT ORA_CONCAT(COUNT(1) OVER(), 'x') FROM T");
+        QTest::newRow("date text compared with a column")
+            << QStringLiteral("select 1 from h where H.DATA_ABATE  =  '05/03/2026' and '5/3/2026' <= h.data")
+            << QStringLiteral("SELECT 1 FROM H WHERE H.DATA_ABATE  =  ORA_IMPLICIT_DATE(H.DATA_ABATE, '05/03/2026') "
+                              "AND ORA_IMPLICIT_DATE(H.DATA, '5/3/2026') <= H.DATA");
+        QTest::newRow("other texts and TO_DATE untouched")
+            << QStringLiteral("select 1 from h where a = '5/3/26' and b = 'abc' and c = TO_DATE('05/03/2026') and f(x) = '05/03/2026'")
+            << QStringLiteral("SELECT 1 FROM H WHERE A = '5/3/26' AND B = 'abc' AND C = TO_DATE('05/03/2026') AND F(X) = '05/03/2026'");
         QTest::newRow("window function kept")
             << QStringLiteral("select count(1) over() total_camara from t")
             << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");

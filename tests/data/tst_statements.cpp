@@ -176,14 +176,14 @@ private slots:
                               "WHERE C.TIPO_CAMARA = 'C' AND C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1) "
                               "AND EXISTS (SELECT 1 FROM KORVA_MAT.ENDERECO_ALMOXARIFADO E JOIN KORVA_MAT.ALMOXARIFADO A ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO "
                               "WHERE A.CODIGO_EMPRESA = 1 AND E.ID_CAMARA = C.ID_CAMARA) "
-                              "AND EXISTS (SELECT 1 FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA H WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  TO_DATE('05/03/2026')) "
+                              "AND EXISTS (SELECT 1 FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA H WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  '05/03/2026') "
                               "ORDER BY C.CODIGO_CAMARA ASC")
             << QStringLiteral("Código");
         QTest::newRow("lots")
             << QStringLiteral("select 0 SEL, l.sequencia \"Sequência\", '( '||l.sequencia||' )'||korva_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)"
                               "||' - '||korva_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) \"Propriedade Rural\" "
                               "from korva_pec.lote_abate l join korva_pec.ordem_compra_gado o on l.id_ordem_compra_gado = o.id_ordem_compra_gado "
-                              "where o.codigo_empresa = 1 and l.data =  TO_DATE('05/03/2026') "
+                              "where o.codigo_empresa = 1 and l.data =  '05/03/2026' "
                               "and not exists (select 1 from korva.clausula_in c where c.chave = 4 and c.numero = l.sequencia) order by l.sequencia")
             << QStringLiteral("Sequência");
     }
