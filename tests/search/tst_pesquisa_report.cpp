@@ -212,6 +212,25 @@ private slots:
         QCOMPARE(*result, (QStringList{"EU", "DAV"}));
     }
 
+    void spaceTicksTheCurrentRowFromTheKeyboard()
+    {
+        QStringList ticks;
+        driver->then(whenSearched(1, [&] {
+            dialog->cxGrid1->setFocus();
+            QTest::keyClick(dialog->cxGrid1, Qt::Key_Down);
+            QTest::keyClick(dialog->cxGrid1, Qt::Key_Space);
+            for (int r = 0; r < rows(*dialog); ++r)
+                ticks << sel(*dialog, r);
+            QTest::keyClick(dialog->cxGrid1, Qt::Key_Return);
+        }));
+        dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        const auto result = dialog->Open();
+        QCOMPARE(ticks, (QStringList{"0", "1", "0"}));
+        QVERIFY(result);
+        QCOMPARE(*result, QStringList{QStringLiteral("CHN")});
+    }
+
     void filterBoxesNeverAccept()
     {
         int onlyInactive = -1;
