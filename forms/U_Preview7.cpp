@@ -144,6 +144,9 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     setObjectName(QStringLiteral("CF_Preview7"));
     setWindowTitle(QStringLiteral("Visualização"));
     QFont f(QStringLiteral("MS Sans Serif"));
+    // Where that face is missing, an Arial-metric one keeps the captions
+    // within their boxes.
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(11);
     setFont(f);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -359,7 +362,11 @@ void TCF_Preview7::fitPageField()
     loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
     const QString widest = loc.toString(qMax(1, ppViewer1->pageCount()));
     const int needed = NumEdit1->fontMetrics().horizontalAdvance(widest) + 14;
-    NumEdit1->setFixedWidth(qMax(34, needed));
+    const int width = qMax(34, needed);
+    const int grow = width - 34;
+    NumEdit1->setFixedWidth(width);
+    Panel2->setFixedWidth(155 + grow);
+    Panel4->setFixedWidth(543 + grow);
 }
 
 void TCF_Preview7::buildMenu()

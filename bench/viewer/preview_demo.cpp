@@ -39,7 +39,11 @@ int main(int argc, char** argv)
     auto rep = bench::makeSyntheticR08({rows, 24, 10});
     TCF_Preview7 preview;
     if (!grab.isEmpty()) {
-        QTimer::singleShot(500, &preview, [&] {
+        // Act once the report is complete (timers also run while it generates).
+        QObject::connect(preview.ppViewer1, &report::ReportViewer::documentChanged, &preview, [&] {
+          if (!preview.ppViewer1->document())
+              return;
+          QTimer::singleShot(200, &preview, [&] {
             if (zoom >= 0) {
                 preview.TelmorComboBox1->setCurrentIndex(zoom);
                 emit preview.TelmorComboBox1->activated(zoom);
@@ -59,6 +63,7 @@ int main(int argc, char** argv)
                 preview.grab().save(grab);
                 preview.close();
             });
+          });
         });
     }
     preview.Execute(rep.get());
