@@ -367,14 +367,60 @@ private slots:
         QCOMPARE(*result, (QStringList{"EU", "RUS", "DAV"}));
     }
 
+    void errorInsideOpenIsSeenAsACancel_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("rejected by the server") << "select 0 SEL, x.nada from korva_pec.nao_existe x";
+        QStringList columns{"0 SEL"};
+        for (int i = 1; i <= 10; ++i)
+            columns << QStringLiteral("d.sigla \"C%1\"").arg(i);
+        QTest::newRow("ten display columns") << "select " + columns.join(", ") + " from korva_pec.destino_abate d";
+    }
     void errorInsideOpenIsSeenAsACancel()
     {
-        dialog->parametrosPesquisa.Sql = QStringLiteral("select 0 SEL, x.nada from korva_pec.nao_existe x");
+        QFETCH(QString, sql);
+        dialog->parametrosPesquisa.Sql = sql;
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
         QVERIFY(!dialog->Open());
         QVERIFY(driver->messages.isEmpty());
         QVERIFY(dialog->parametrosPesquisa.Sql.isEmpty());
         QVERIFY(!dialog->parametrosPesquisa.utilizaMultiplasSelecao);
+    }
+
+    void columnsHiddenByAnEarlierUseShowAgain()
+    {
+        QList<bool> hidden;
+        driver->then(whenSearched(1, [&] { dialog->B_Cancela->click(); }));
+        dialog->parametrosPesquisa.Sql = QStringLiteral(
+            "select 0 SEL, d.sigla \"Destino\" from korva_pec.destino_abate d");
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open());
+        driver->then(whenSearched(1, [&] {
+            for (int c = 1; c <= 4; ++c)
+                hidden << dialog->cxGrid1->isColumnHidden(c);
+            dialog->B_Cancela->click();
+        }));
+        dialog->parametrosPesquisa.Sql = QStringLiteral(
+            "select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", d.prioridade \"Prioridade\" "
+            "from korva_pec.destino_abate d");
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open());
+        QCOMPARE(hidden, (QList<bool>{false, false, false, true}));
+    }
+
+    void enterFindingNoRowMovesTheFocusToTheGrid()
+    {
+        bool gridHasFocus = false;
+        driver->then(whenSearched(1, [&] {
+            QTest::keyClicks(dialog->Word_Search, QStringLiteral("zzz"));
+            QTest::keyClick(dialog->Word_Search, Qt::Key_Return);
+            gridHasFocus = dialog->cxGrid1->hasFocus();
+            dialog->B_Cancela->click();
+        }));
+        dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open());
+        QVERIFY(gridHasFocus);
     }
 
     void searchErrorShowsTheServerMessageAndTheDialogStaysOpen()
