@@ -149,7 +149,7 @@ private slots:
         const QString sql = QStringLiteral(
             "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:e); END;\n"
             "SELECT 'S - '|| CASE WHEN (NOT (LP.SIF IS NULL)) THEN LP.SIF||' - '||LP.LOCAL ELSE (EMP.SIF||' - '|| NVL(LP.L,(EMP.C || '-' || EMP.UF))) END SIF, "
-            "count(1) over() || 'x', \"Código\" || :p /* :c */ FROM T -- fim\n WHERE A = KORVA.PKG_KORVA.GET_EMPRESA AND B = '' || 'it''s'");
+            "count(1) over() || 'x', \"Código\" || :p /* :c */ FROM T -- fim\n WHERE A = KORVA.PKG_KORVA.GET_EMPRESA AND B = '' || 'it''s' AND '05/03/2026' <= H.D AND H.D = '05/03/2026'");
         int results = 0, errors = 0;
         const int select = int(sql.indexOf(QStringLiteral("SELECT")));
         for (int n = 0; n <= sql.size(); ++n) {
