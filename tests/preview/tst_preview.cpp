@@ -102,6 +102,20 @@ private slots:
         QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
     }
 
+    void popupMenuOnRightClick()
+    {
+        open(2);
+        QTimer::singleShot(0, [this] {
+            QTRY_VERIFY(form->PopupMenu1->isVisible());
+            form->PopupMenu1->close();
+        });
+        const QPoint at = form->ppViewer1->viewport()->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->ppViewer1->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form->ppViewer1->viewport(), &e);
+        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+        QCOMPARE(rep->generations, 1);
+    }
+
     void generatedOnceOnOpening()
     {
         open(5);

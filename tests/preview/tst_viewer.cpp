@@ -143,8 +143,12 @@ private slots:
     void printAndPdfGoThroughTheReport()
     {
         make(1);
+        viewer->printToDevices();
+        QSignalSpy statuses(viewer.get(), &ReportViewer::statusChanged);
         viewer->print();
         QCOMPARE(rep->printedDevice, "Printer");
+        QCOMPARE(statuses.value(0).value(0).toString(), "Imprimindo...");
+        QCOMPARE(viewer->status(), "Página 1 de 1");
         QCOMPARE(rep->deviceType(), "Screen");
         viewer->exportToPdf("/tmp/x.pdf");
         QCOMPARE(rep->printedDevice, "PDF");
@@ -153,7 +157,7 @@ private slots:
         rep->printError = "Impressora recusou o trabalho";
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, viewer->print());
         QCOMPARE(rep->deviceType(), "Screen");
-        QCOMPARE(rep->generations, 0); // printing is the report's own generation
+        QCOMPARE(rep->generations, 1); // printing is the report's own generation
     }
 
     void paintsPageBackgroundAndHighlight()

@@ -48,6 +48,10 @@ void ReportViewer::setReport(Report* report)
     if (!report)
         return;
     connect(report, &Report::statusChanged, this, [this](const QString& text) {
+        if (m_sending) { // printing or writing a file: its progress, nothing to show
+            setStatus(text);
+            return;
+        }
         if (!m_generating)
             return;
         adoptLiveDocument();
@@ -161,31 +165,31 @@ void ReportViewer::setDocument(std::shared_ptr<Document> document)
 
 void ReportViewer::print()
 {
-    if (!m_report)
-        return;
-    const QString device = m_report->deviceType();
-    m_report->setDeviceType(QStringLiteral("Printer"));
-    try {
-        m_report->print();
-    } catch (...) {
-        m_report->setDeviceType(device);
-        throw;
-    }
-    m_report->setDeviceType(device);
+    sendTo(QStringLiteral("Printer"), QString(), tr("Imprimindo..."));
 }
 
 void ReportViewer::exportToPdf(const QString& fileName)
 {
+    sendTo(QStringLiteral("PDF"), fileName, tr("Gravando PDF..."));
+}
+
+void ReportViewer::sendTo(const QString& device, const QString& fileName, const QString& status)
+{
     if (!m_report)
         return;
-    const QString device = m_report->deviceType();
+    const QString oldDevice = m_report->deviceType();
     const QString oldFile = m_report->textFileName;
-    m_report->setDeviceType(QStringLiteral("PDF"));
-    m_report->textFileName = fileName;
+    m_report->setDeviceType(device);
+    if (!fileName.isEmpty())
+        m_report->textFileName = fileName;
+    m_sending = true;
     auto restore = [&] {
-        m_report->setDeviceType(device);
+        m_sending = false;
+        m_report->setDeviceType(oldDevice);
         m_report->textFileName = oldFile;
+        statusForPage();
     };
+    setStatus(status);
     try {
         m_report->print();
     } catch (...) {

@@ -109,6 +109,7 @@ private:
     void updateLayout();
     QSizeF currentPageSize() const;
     void statusForPage();
+    void sendTo(const QString& device, const QString& fileName, const QString& status);
 
     QPointer<Report> m_report;
     std::shared_ptr<Document> m_document;
@@ -124,6 +125,7 @@ private:
     int m_highlightPage = -1;
     QRectF m_highlight;
     bool m_generating = false;
+    bool m_sending = false;             // printing or writing a file
 };
 
 } // namespace report
