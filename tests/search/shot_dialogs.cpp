@@ -2,6 +2,7 @@
 //   shot_dialogs <server folder> <user> <password> <output folder>
 // Built with the tests, not run by CTest.
 #include "C_PesquisaGlobal7.h"
+#include "C_Print_Form7.h"
 #include "C_PesquisaGlobal7Report.h"
 #include "ModalDriver.h"
 
@@ -9,6 +10,7 @@
 #include "platform/widgets/DataSetModel.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -76,6 +78,14 @@ int main(int argc, char** argv)
         dialog.Open(QStringLiteral("select d.rowid ROWID, d.sigla \"Destino\", d.descricao \"Descrição\", "
                                    "d.prioridade \"Prioridade\" from korva_pec.destino_abate d"),
                     2, 3, 3, pgWordSearch, QStringLiteral("Destino"));
+    }
+    {
+        TCF_Print_Form7 form;
+        auto* memo = new QLineEdit(&form);
+        memo->setGeometry(115, 74, 200, 21);
+        form.show();
+        QTest::qWait(200);
+        form.grab().save(out + QStringLiteral("/print_form.png"));
     }
     return 0;
 }
