@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         sizes << QByteArray(argv[i]).toInt();
     if (sizes.isEmpty())
-        sizes = {6000, 24000};
+        sizes = {6000, 12000, 24000};
     QTemporaryDir dir;
 
     // Warm-up: font database and first shaping are one-off costs of the process.
@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     }
     std::printf("%-7s %6s %9s %9s %9s %9s %9s %8s %10s %9s\n", "rows", "pages", "model", "pdf", "total", "cpu total",
                 "first pg", "pdf KB", "KB/100 pp", "peak MB");
+    std::printf("(times in s; \"model MB\": size of the page model, estimated)\n");
     for (int rows : sizes) {
         auto rep = bench::makeSyntheticR08({rows, 24, 10});
         QElapsedTimer t;
@@ -71,11 +72,18 @@ int main(int argc, char** argv)
         const double pdfCpu = cpuSeconds() - c0;
         const double kb = QFileInfo(file).size() / 1024.0;
         size_t primitives = 0;
-        for (int i = 0; i < doc->pageCount(); ++i)
-            primitives += doc->page(i).items.size();
-        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives; cpu model %.3f, pdf %.3f)\n",
+        double modelBytes = 0;
+        for (int i = 0; i < doc->pageCount(); ++i) {
+            const auto& items = doc->page(i).items;
+            primitives += items.size();
+            modelBytes += double(items.capacity()) * sizeof(report::Primitive);
+            for (const auto& p : items)
+                modelBytes += p.text.size() * 2 + 32;   // text payload and its header
+        }
+        const double docMb = modelBytes / 1048576.0;
+        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f; cpu model %.3f, pdf %.3f)\n",
                     rows, doc->pageCount(), model, pdf, model + pdf, modelCpu + pdfCpu, firstPage, kb,
-                    kb * 100 / doc->pageCount(), peakMb(), primitives, modelCpu, pdfCpu);
+                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelCpu, pdfCpu);
         std::fflush(stdout);
     }
     return 0;
