@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -192,6 +193,28 @@ private slots:
         rep.print();
         QCOMPARE(runs, 1);
         QVERIFY(rep.document() && rep.document()->isComplete());
+    }
+
+    void printerPathWithPageRange()
+    {
+        // A printer that writes PDF stands in for a real one.
+        QTemporaryDir dir;
+        BandedReport rep;
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
+        buildChambers(rep, t);
+        auto doc = rep.generate();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+        printer.setOutputFileName(file);
+        report::printDocument(*doc, printer, 2, 3);
+        const QString info = run(QStringLiteral("pdfinfo"), {file});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("842 x 595")), qPrintable(info));
+        const QStringList pages = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(QLatin1Char('\f'));
+        QVERIFY(pages[0].contains(QStringLiteral("CÂMARA 2")));
+        QVERIFY(pages[0].contains(QStringLiteral("Página 2 de 4")));
+        QVERIFY(pages[1].contains(QStringLiteral("CÂMARA 3")));
     }
 
     void pngPages()
