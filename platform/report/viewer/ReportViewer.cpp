@@ -11,7 +11,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <cmath>
 
 namespace report {
@@ -360,20 +359,6 @@ void ReportViewer::resizeEvent(QResizeEvent* e)
 }
 
 void ReportViewer::scrollContentsBy(int, int) { viewport()->update(); }
-
-void ReportViewer::wheelEvent(QWheelEvent* e)
-{
-    if (e->modifiers() & Qt::ControlModifier) {
-        const int step = e->angleDelta().y() > 0 ? 10 : -10;
-        const int base = m_zoomSetting == ZoomSetting::Percentage
-            ? m_zoomPercent
-            : int(std::round(m_scale / (logicalDpiX() / 25.4) * 100));
-        setZoomPercentage(qBound(10, base + step, 400));
-        e->accept();
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(e);
-}
 
 void ReportViewer::keyPressEvent(QKeyEvent* e)
 {
