@@ -43,6 +43,7 @@ struct Flow {
     double y = 0;            // cursor of the current column (down) or row top (across)
     double rowBottom = 0;    // across: bottom of the current row
     double maxBottom = 0;    // lowest point reached on this page
+    double freshY = -1;      // where a fresh page's content starts (after column headers); -1: not fresh
     int columns() const { return std::max(1, section->columns); }
     bool across() const { return section->fill == ColumnFill::AcrossThenDown && columns() > 1; }
 };
@@ -429,6 +430,13 @@ struct Generator::Private {
         f.col = 0;
         f.colTop = f.y = f.rowBottom = f.maxBottom = contentTop;
         printColumnHeaders(f);
+        f.freshY = f.y;
+    }
+
+    // Nothing laid out on this page yet but its headers: no new page needed.
+    bool atFreshPage(const Flow& f) const
+    {
+        return f.freshY >= 0 && f.y <= f.freshY + kEpsilon;
     }
 
     void nextColumn(Flow& f)
@@ -460,7 +468,7 @@ struct Generator::Private {
             return;
         if (band.newPage) {
             endRow(f);
-            if (f.y > contentTop + kEpsilon || page < 0)
+            if (!atFreshPage(f))
                 flowNewPage(f);
         }
         BandLayout bl = layoutBand(band);
@@ -673,8 +681,11 @@ struct Generator::Private {
 
         Pipeline* p = s.pipeline;
         const int rows = p ? p->recordCount() : 1;
+        const bool pageTop = f.y <= contentTop + kEpsilon;
         if (rows > 0)
             printColumnHeaders(f);
+        if (pageTop)
+            f.freshY = f.y;
 
         const auto& groups = s.groups();
         std::vector<QVariant> last(groups.size());
@@ -699,7 +710,7 @@ struct Generator::Private {
                     p->moveTo(row);
                 }
                 for (size_t g = breakAt; g < groups.size(); ++g)
-                    startGroup(s, *groups[g], f);
+                    startGroup(s, *groups[g], f, row == 0);
             }
             accumulate(s);
             if (detail)
@@ -720,12 +731,13 @@ struct Generator::Private {
         return std::max(f.y, page >= 0 ? f.maxBottom : f.y);
     }
 
-    void startGroup(Section& s, Group& g, Flow& f)
+    void startGroup(Section& s, Group& g, Flow& f, bool first)
     {
         resetCalcs(s, &g);
-        if (g.newPage) {
+        // The first group follows the title on the page it starts.
+        if (g.newPage && !first) {
             endRow(f);
-            if (f.y > contentTop + kEpsilon)
+            if (!atFreshPage(f))
                 flowNewPage(f);
         }
         if (g.outline) {

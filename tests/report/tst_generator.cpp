@@ -104,6 +104,32 @@ private slots:
         QCOMPARE(doc->outline()[2].page, 2);
     }
 
+    void newPageGroupsWithTitleAndColumnHeader()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(4, 2));
+        main.pipeline = t.pipeline;
+        main.title().height = 10;
+        main.title().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 10), QStringLiteral("Título"), kFont);
+        main.columnHeader().height = 5;
+        main.columnHeader().addLabel(QStringLiteral("lblCol"), QRectF(0, 0, 50, 5), QStringLiteral("Seq."), kFont);
+        Group& g = main.addGroup(QStringLiteral("g"), QStringLiteral("G"));
+        g.newPage = true;
+        g.header().height = 5;
+        g.header().addDataText(QStringLiteral("txtG"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("G"), kFont);
+        main.detail().height = 5;
+        auto doc = rep.generate();
+        // No page holds only headers: the first group follows the title.
+        QCOMPARE(doc->pageCount(), 2);
+        QCOMPARE(texts(*doc, 0, "lblTitle"), QStringList{"Título"});
+        QCOMPARE(texts(*doc, 0, "txtG"), QStringList{"1"});
+        QCOMPARE(texts(*doc, 1, "txtG"), QStringList{"2"});
+        QCOMPARE(texts(*doc, 1, "lblCol"), QStringList{"Seq."});
+        QCOMPARE(findPrimitives(doc->page(1), "txtG")[0]->rect.top(), 15.0);
+    }
+
     void twoColumnsFillDownThenAcross()
     {
         BandedReport rep;

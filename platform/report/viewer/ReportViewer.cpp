@@ -77,8 +77,13 @@ const Document* ReportViewer::shownDocument() const
 
 int ReportViewer::pageCount() const
 {
-    const Document* doc = shownDocument();
-    return doc ? doc->pageCount() : 0;
+    if (m_document)
+        return m_document->pageCount();
+    // While generating, only the pages published so far: the one being laid
+    // out is not finished.
+    if (m_live)
+        return qMin(m_published, m_live->pageCount());
+    return 0;
 }
 
 void ReportViewer::onLiveDocument(Document* document)
@@ -109,6 +114,7 @@ void ReportViewer::onPageAdded(int index)
 {
     if (!m_generating)
         return;
+    m_published = qMax(m_published, index + 1);
     setStatus(tr("Gerando página %1...").arg(index + 1));
     if (index == 0) {
         m_page = 0;
@@ -125,6 +131,7 @@ void ReportViewer::printToDevices()
         return;
     m_document.reset();
     m_live = nullptr;
+    m_published = 0;
     m_page = 0;
     m_highlightPage = -1;
     m_highlight = QRectF();
@@ -280,7 +287,7 @@ void ReportViewer::setPageColor(const QColor& c)
 QSizeF ReportViewer::currentPageSize() const
 {
     const Document* doc = shownDocument();
-    if (doc && m_page < doc->pageCount()) {
+    if (doc && m_page < pageCount()) {
         const QSizeF s = doc->page(m_page).size;
         if (s.width() > 0 && s.height() > 0)
             return s;
@@ -330,7 +337,7 @@ void ReportViewer::paintEvent(QPaintEvent* e)
     QPainter p(viewport());
     p.fillRect(e->rect(), m_background);
     const Document* doc = shownDocument();
-    if (!doc || m_page >= doc->pageCount())
+    if (!doc || m_page >= pageCount())
         return;
     const QRect r = pageRect();
     p.fillRect(r.translated(3, 3), palette().color(QPalette::Shadow));

@@ -113,6 +113,7 @@ private:
     QPointer<Report> m_report;
     std::shared_ptr<Document> m_document;
     QPointer<Document> m_live;          // being generated
+    int m_published = 0;                // its pages published so far
     int m_page = 0;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercent = 100;
