@@ -113,6 +113,7 @@ private slots:
         // Text stays text in an embedded font.
         const QString fonts = run(QStringLiteral("pdffonts"), {rep.textFileName});
         QVERIFY2(fonts.contains(QStringLiteral("Liberation")) || fonts.contains(QStringLiteral("Arial")), qPrintable(fonts));
+        QVERIFY2(fonts.contains(QStringLiteral("Bold")), qPrintable(fonts));   // bold stays bold
         for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s(yes)\\s+(yes|no)\\s+(yes|no)\\s"))), qPrintable(fonts));
