@@ -484,8 +484,12 @@ struct Generator::Private {
             if (f.y + h > contentBottom + kEpsilon && f.y > contentTop + kEpsilon)
                 flowNewPage(f);
             const double x = fullWidth ? f.x0 : f.x0 + f.section->columnX(f.col);
+            if (f.y + h > contentBottom + kEpsilon) {
+                placeOverflowingBand(bl, x, f);
+                return;
+            }
             emitBand(bl, x, f.y, contentBottom);
-            f.y = std::min(f.y + h, std::max(contentBottom, f.y));
+            f.y += h;
             f.maxBottom = std::max(f.maxBottom, f.y);
             return;
         }
@@ -518,6 +522,46 @@ struct Generator::Private {
             return;
         f.col = 0;
         f.y = f.rowBottom;
+    }
+
+    // A band taller than a whole page: memos go on over the next pages, a
+    // line at a time that fits; everything else is cut at the page bottom.
+    void placeOverflowingBand(BandLayout& bl, double x, Flow& f)
+    {
+        struct Rest { Placed placed; QString text; };
+        std::vector<Rest> rests;
+        for (Placed& p : bl.items) {
+            if (p.e->kind != ElementKind::Memo || f.y + p.r.bottom() <= contentBottom + kEpsilon)
+                continue;
+            const double room = contentBottom - (f.y + p.r.top());
+            const qsizetype fit = room > 0 ? wrappedTextFit(p.text, p.e->font, p.r.width(), room) : 0;
+            if (fit >= p.text.size())
+                continue;
+            rests.push_back(Rest{p, p.text.mid(fit)});
+            p.text.truncate(fit);
+        }
+        emitBand(bl, x, f.y, contentBottom);
+        f.y = contentBottom;
+        while (!rests.empty()) {
+            flowNewPage(f);
+            const double room = contentBottom - f.y;
+            double bottom = f.y;
+            std::vector<Rest> next;
+            for (Rest& r : rests) {
+                const qsizetype fit = wrappedTextFit(r.text, r.placed.e->font, r.placed.r.width(), room);
+                Placed part = r.placed;
+                part.text = r.text.left(fit);
+                const double h = std::min(room, wrappedTextHeight(part.text, part.e->font, part.r.width()));
+                part.r = QRectF(part.r.left(), 0, part.r.width(), h);
+                emitPlaced(part, x, f.y, contentBottom);
+                bottom = std::max(bottom, f.y + h);
+                if (fit < r.text.size())
+                    next.push_back(Rest{r.placed, r.text.mid(fit)});
+            }
+            rests.swap(next);
+            f.y = bottom;
+        }
+        f.maxBottom = std::max(f.maxBottom, f.y);
     }
 
     // A band holding sub-reports: its own elements print at its top, each

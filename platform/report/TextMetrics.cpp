@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace report {
 
@@ -43,6 +45,29 @@ double wrappedTextHeight(const QString& text, const FontSpec& font, double width
     const QRectF box(0, 0, std::max(width, 0.1) * unitsPerMm, 1e9);
     const QRectF r = fm.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, text);
     return r.height() / unitsPerMm;
+}
+
+qsizetype wrappedTextFit(const QString& text, const FontSpec& font, double width, double height)
+{
+    const double unitsPerMm = kMeasureDpi / 25.4;
+    QTextLayout layout(text, qtFont(font, unitsPerMm, kMeasureDpi), const_cast<QPaintDevice*>(measureDevice()));
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double lineWidth = std::max(width, 0.1) * unitsPerMm;
+    const double limit = height * unitsPerMm;
+    double y = 0;
+    qsizetype fit = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        if (fit > 0 && y + line.height() > limit + 1e-6)
+            break;
+        y += line.height();
+        fit = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    return std::max<qsizetype>(fit, std::min<qsizetype>(1, text.size()));
 }
 
 } // namespace report

@@ -15,4 +15,8 @@ QFont qtFont(const FontSpec& spec, double scale, double deviceDpi);
 // Height in mm of `text` laid out in `width` mm, wrapping at any character.
 double wrappedTextHeight(const QString& text, const FontSpec& font, double width);
 
+// How many characters of `text`, wrapped in `width` mm, fit in `height` mm:
+// whole lines only, and at least one line so that a caller always advances.
+qsizetype wrappedTextFit(const QString& text, const FontSpec& font, double width, double height);
+
 } // namespace report

@@ -672,30 +672,49 @@ private slots:
 
     // ---- bad input ------------------------------------------------------
 
-    void bandTallerThanPageIsClipped()
+    void bandTallerThanPageSplitsOrClips()
     {
         BandedReport rep;
         Section& main = rep.layout().report();
         smallPage(main);
+        QString memo;
+        for (int i = 0; i < 10000; ++i)
+            memo += QChar(u'a' + i % 26);
         Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT"), QStringLiteral("N")},
-                {{QString(10000, QLatin1Char('x')), 1}, {QStringLiteral("y"), 2}});
+                {{memo, 1}, {QStringLiteral("y"), 2}});
         main.pipeline = t.pipeline;
         main.detail().height = 5;
         main.detail().canGrow = true;
         main.detail().addMemo(QStringLiteral("memo"), QRectF(0, 0, 40, 5), t.pipeline, QStringLiteral("TXT"), kFont);
-        main.title().height = 300;   // a fixed band taller than the page
+        main.detail().addLabel(QStringLiteral("side"), QRectF(50, 0, 20, 5), QStringLiteral("lado"), kFont);
+        main.title().height = 300;   // a fixed band taller than the page is cut at its bottom
         main.title().addShape(QStringLiteral("tall"), QRectF(0, 0, 10, 300));
 
         auto doc = rep.generate();
         QVERIFY(doc->isComplete());
-        QCOMPARE(doc->pageCount(), 3);
         const Primitive* tall = findPrimitives(doc->page(0), "tall")[0];
         QCOMPARE(tall->rect.bottom(), 90.0);
-        const auto memo = findPrimitives(doc->page(1), "memo");
-        QCOMPARE(memo.size(), size_t(1));
-        QCOMPARE(memo[0]->rect.top(), 10.0);
-        QCOMPARE(memo[0]->rect.bottom(), 90.0);   // clipped to the page
-        QCOMPARE(texts(*doc, 2, "memo"), QStringList{"y"});
+        // The memo goes on page after page, nothing lost, nothing outside the content area.
+        QString joined;
+        int pagesWithMemo = 0;
+        for (int p = 1; p < doc->pageCount(); ++p) {
+            for (const Primitive* m : findPrimitives(doc->page(p), "memo")) {
+                if (m->text == QLatin1String("y"))
+                    continue;
+                joined += m->text;
+                ++pagesWithMemo;
+                QCOMPARE(m->rect.top(), 10.0);
+                QVERIFY(m->rect.bottom() <= 90.0 + 1e-9);
+            }
+        }
+        QCOMPARE(joined, memo);
+        QVERIFY(pagesWithMemo > 5);
+        QCOMPARE(texts(*doc, 1, "side"), QStringList{"lado"});    // the rest of the band prints once
+        QCOMPARE(all(*doc, "side").size(), size_t(2));
+        // The next row follows the memo's last piece.
+        const int last = doc->pageCount() - 1;
+        const auto lastMemos = findPrimitives(doc->page(last), "memo");
+        QCOMPARE(lastMemos.back()->text, QStringLiteral("y"));
     }
 
     void emptyPipelines()
