@@ -27,7 +27,6 @@ struct Placed {
 
 struct BandLayout {
     double height = 0;
-    double nominal = 0;
     std::vector<Placed> items;      // drawn from the band's top
     std::vector<Placed> anchored;   // drawn from the band's final bottom
     std::vector<const Element*> subReports;
@@ -37,7 +36,6 @@ struct BandLayout {
 struct Flow {
     const Section* section = nullptr;
     double x0 = 0;
-    double width = 0;
     int col = 0;
     double colTop = 0;       // where the columns start on this page
     double y = 0;            // cursor of the current column (down) or row top (across)
@@ -233,7 +231,6 @@ struct Generator::Private {
     {
         bandHeight = band.height;
         BandLayout bl;
-        bl.nominal = band.height;
         Growth growth;
         double bottom = 0;
         std::vector<const Element*> anchored;
@@ -334,7 +331,6 @@ struct Generator::Private {
     // ---- pages --------------------------------------------------------
 
     double pageLeft() const { return root.page.margins.left(); }
-    double pageWidth() const { return root.page.printable().width(); }
 
     void startPage()
     {
@@ -662,7 +658,6 @@ struct Generator::Private {
     struct Snapshot {
         int pages, page;
         size_t items, patches, outline;
-        int published;
     };
 
     // Runs a child section from startY; returns where it ended on the current page.
@@ -676,15 +671,15 @@ struct Generator::Private {
             startY = contentTop;
         }
         if (!sub.keepTogether)
-            return runSection(child, x + child.page.margins.left(), sub.rect.width(), startY);
+            return runSection(child, x + child.page.margins.left(), startY);
 
         const Snapshot snap{doc.pageCount(), page, doc.pageRef(page).items.size(), patches.size(),
-                            doc.outline().size(), published};
+                            doc.outline().size()};
         const bool atTop = startY <= contentTop + kEpsilon;
         ++tentative;
         double end;
         try {
-            end = runSection(child, x + child.page.margins.left(), sub.rect.width(), startY);
+            end = runSection(child, x + child.page.margins.left(), startY);
         } catch (...) {
             --tentative;
             throw;
@@ -703,19 +698,18 @@ struct Generator::Private {
         const Band* footer = root.band(BandKind::PageFooter);
         contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
         newPage();
-        return runSection(child, x + child.page.margins.left(), sub.rect.width(), contentTop);
+        return runSection(child, x + child.page.margins.left(), contentTop);
     }
 
     // ---- sections -----------------------------------------------------
 
-    double runSection(Section& s, double x0, double width, double startY, bool runEvent = true)
+    double runSection(Section& s, double x0, double startY, bool runEvent = true)
     {
         if (runEvent && s.beforePrint)
             s.beforePrint();
         Flow f;
         f.section = &s;
         f.x0 = x0;
-        f.width = width;
         f.colTop = f.y = f.rowBottom = f.maxBottom = startY;
         resetCalcs(s, nullptr);
 
@@ -798,7 +792,7 @@ struct Generator::Private {
         if (main.beforePrint)
             main.beforePrint();
         startPage();
-        runSection(main, pageLeft(), pageWidth(), contentTop, false);
+        runSection(main, pageLeft(), contentTop, false);
         finishPage();
         const int total = doc.pageCount();
         for (const Patch& pt : patches)
