@@ -1,7 +1,9 @@
 #include "DocumentWriter.h"
 
+#include "PdfOutline.h"
 #include "Report.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -38,8 +40,13 @@ void writePdf(const Document& document, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(cannotWrite(fileName, file.errorString()));
+    // Drawn into memory first: the bookmarks are added to the finished PDF
+    // before anything reaches the file.
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         constexpr int dpi = 720;
         writer.setResolution(dpi);
         writer.setCreator(QStringLiteral("R08"));
@@ -63,7 +70,13 @@ void writePdf(const Document& document, const QString& fileName)
         }
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError) {
+    try {
+        pdf = withPdfOutline(pdf, document.outline());
+    } catch (const ReportError& e) {
+        file.cancelWriting();
+        throw ReportError(cannotWrite(fileName, e.message()));
+    }
+    if (file.write(pdf) != pdf.size() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, reason));

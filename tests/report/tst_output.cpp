@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -77,6 +80,13 @@ Rows chamberRows()
     return rows;
 }
 
+// The bookmarks of a PDF as qpdf reads them back.
+QJsonArray pdfOutlines(const QString& fileName)
+{
+    const QString json = run(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), fileName});
+    return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("outlines")).toArray();
+}
+
 } // namespace
 
 class TstOutput : public QObject {
@@ -117,6 +127,61 @@ private slots:
         for (const QString& line : fonts.split(QLatin1Char('\n')).mid(2))
             if (!line.trimmed().isEmpty())
                 QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s(yes)\\s+(yes|no)\\s+(yes|no)\\s"))), qPrintable(fonts));
+    }
+
+    // Every group node becomes a bookmark to its own page, at its height.
+    void pdfBookmarks()
+    {
+        QTemporaryDir dir;
+        BandedReport rep;
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
+        buildChambers(rep, t);
+        rep.setDeviceType(QStringLiteral("PDF"));
+        rep.textFileName = dir.filePath(QStringLiteral("r08.pdf"));
+        rep.print();
+
+        const QJsonArray outlines = pdfOutlines(rep.textFileName);
+        QCOMPARE(outlines.size(), 3);
+        for (int c = 0; c < 3; ++c) {
+            const QJsonObject item = outlines[c].toObject();
+            QCOMPARE(item.value(QStringLiteral("title")).toString(), QStringLiteral("CÂMARA %1").arg(c + 1));
+            QCOMPARE(item.value(QStringLiteral("destpageposfrom1")).toInt(), c + 1);
+            QVERIFY(item.value(QStringLiteral("kids")).toArray().isEmpty());
+        }
+        // The text is still there after the rewrite.
+        const QString text = run(QStringLiteral("pdftotext"), {rep.textFileName, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("CÂMARA 3")), qPrintable(text));
+    }
+
+    // Nested nodes nest as bookmarks; the destination is the node's height.
+    void pdfBookmarksNested()
+    {
+        QTemporaryDir dir;
+        Document doc;
+        for (int i = 0; i < 3; ++i)
+            doc.appendPage(QSizeF(297, 210)).items.push_back(
+                Primitive{PrimitiveKind::Text, QRectF(10, 10, 50, 5), {}, QStringLiteral("p%1").arg(i + 1)});
+        OutlineNode second{QStringLiteral("Segunda"), 1, 100, {}};
+        second.children.push_back(OutlineNode{QStringLiteral("Lote 1"), 1, 150, {}});
+        second.children.push_back(OutlineNode{QStringLiteral("Lote 2"), 2, 0, {}});
+        doc.outlineRef() = {OutlineNode{QStringLiteral("Primeira"), 0, 0, {}}, second};
+        const QString file = dir.filePath(QStringLiteral("n.pdf"));
+        writePdf(doc, file);
+
+        const QJsonArray outlines = pdfOutlines(file);
+        QCOMPARE(outlines.size(), 2);
+        QCOMPARE(outlines[1].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Segunda"));
+        const QJsonArray kids = outlines[1].toObject().value(QStringLiteral("kids")).toArray();
+        QCOMPARE(kids.size(), 2);
+        QCOMPARE(kids[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Lote 1"));
+        QCOMPARE(kids[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
+        QCOMPARE(kids[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 3);
+        // /XYZ left top zoom: 150 mm down a 210 mm page is 60 mm from the bottom.
+        const QJsonArray dest = kids[0].toObject().value(QStringLiteral("dest")).toArray();
+        QCOMPARE(dest.size(), 5);
+        QCOMPARE(dest[1].toString(), QStringLiteral("/XYZ"));
+        QVERIFY2(qAbs(dest[3].toDouble() - 60 * 72 / 25.4) < 0.5, qPrintable(QString::number(dest[3].toDouble())));
+        QCOMPARE(run(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), true);
     }
 
     void unwritablePdfPathLeavesNothing()
