@@ -63,9 +63,6 @@ public:
             throw std::runtime_error(printError.toStdString());
     }
 
-signals:
-    void documentStarted(report::Document* document);
-
 private:
     static void addText(report::Page& page, const QString& text, const QRectF& rect)
     {

@@ -1,10 +1,6 @@
 #include "ReportViewer.h"
 
 #include "platform/report/Report.h"
-#if defined(R08_HAVE_REPORT_ENGINE) && __has_include("platform/report/BandedReport.h")
-#include "platform/report/BandedReport.h"
-#define R08_VIEWER_KNOWS_BANDED 1
-#endif
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -53,17 +49,10 @@ void ReportViewer::setReport(Report* report)
         }
         if (!m_generating)
             return;
-        adoptLiveDocument();
         setStatus(text);
     });
-    // A report that announces its document as generation starts lets the
-    // viewer show pages before the end.
-    const QMetaObject* mo = report->metaObject();
-    const int signal = mo->indexOfSignal("documentStarted(report::Document*)");
-    if (signal >= 0) {
-        const int slot = metaObject()->indexOfSlot("onLiveDocument(report::Document*)");
-        QMetaObject::connect(report, signal, this, slot, Qt::DirectConnection);
-    }
+    // The document announced as generation starts: its pages show before the end.
+    connect(report, &Report::documentStarted, this, &ReportViewer::onLiveDocument, Qt::DirectConnection);
 }
 
 const Document* ReportViewer::document() const { return shownDocument(); }
@@ -92,22 +81,6 @@ void ReportViewer::onLiveDocument(Document* document)
         return;
     m_live = document;
     connect(document, &Document::pageAdded, this, &ReportViewer::onPageAdded, Qt::DirectConnection);
-}
-
-void ReportViewer::adoptLiveDocument()
-{
-#ifdef R08_VIEWER_KNOWS_BANDED
-    // The engine's report reports progress after each published page; its
-    // document is reachable while it grows.
-    if (m_live)
-        return;
-    auto* banded = qobject_cast<BandedReport*>(m_report.data());
-    if (!banded || !banded->document())
-        return;
-    onLiveDocument(banded->document().get());
-    if (m_live && m_live->pageCount() > 0)
-        onPageAdded(0);
-#endif
 }
 
 void ReportViewer::onPageAdded(int index)

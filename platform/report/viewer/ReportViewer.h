@@ -102,7 +102,6 @@ private slots:
 
 private:
     const Document* shownDocument() const;
-    void adoptLiveDocument();
     void setStatus(const QString& text);
     void setCurrentPage(int index);
     void updateLayout();
