@@ -7,6 +7,7 @@
 #include "DocumentWriter.h"
 #include "SyntheticReport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,12 +36,19 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    // Usage: bench_report [rows...] [--keep folder]: --keep leaves the PDFs there to look at.
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--keep" && i + 1 < argc)
+            keep = QString::fromLocal8Bit(argv[++i]);
+        else
+            sizes << QByteArray(argv[i]).toInt();
+    }
     if (sizes.isEmpty())
         sizes = {6000, 12000, 24000};
-    QTemporaryDir dir;
+    QTemporaryDir tmp;
+    const QDir dir(keep.isEmpty() ? tmp.path() : keep);
 
     // Warm-up: font database and first shaping are one-off costs of the process.
     {

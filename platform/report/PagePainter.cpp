@@ -117,11 +117,18 @@ public:
             m_baseline = baseline;
             m_origin = left;
         }
-        double x = left - m_origin;
+        // A text wider than its box is cut at the box's sides, as a fixed-width
+        // text is: glyphs outside are left out, so no clip path is needed and
+        // nothing runs into the next cell.
+        const double slack = 0.25 * scale;
+        double x = left;
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            m_glyphs.append(glyphs[i]);
-            m_positions.append(QPointF(x, 0));
-            x += advances[i].x();
+            const double next = x + advances[i].x();
+            if (x >= r.left() - slack && next <= r.right() + slack) {
+                m_glyphs.append(glyphs[i]);
+                m_positions.append(QPointF(x - m_origin, 0));
+            }
+            x = next;
         }
         return true;
     }
@@ -203,8 +210,12 @@ void paintPage(QPainter& painter, const Page& page, double scale)
                 painter.drawText(r, align | Qt::TextWrapAnywhere | Qt::TextDontClip, p.text);
                 painter.restore();
             } else {
-                // Single lines (or lines broken by the text itself) may overhang.
+                // Lines broken by the text itself: cut at the box's sides only,
+                // descenders may reach below.
+                painter.save();
+                painter.setClipRect(r.adjusted(0, -r.height(), 0, r.height()));
                 painter.drawText(r, align | Qt::TextDontClip, p.text);
+                painter.restore();
             }
             break;
         }

@@ -301,6 +301,43 @@ private slots:
         for (int p = 1; p <= 4; ++p)
             QVERIFY(QImage(dir.filePath(QStringLiteral("r08-%1.png").arg(p))).width() > 500);
     }
+
+    // A text wider than its box does not run into its neighbours.
+    void textCutAtItsBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << QStringLiteral("ANÃO HABILITADO WWWW") << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("right") << QStringLiteral("ANÃO HABILITADO WWWW") << int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("centre") << QStringLiteral("ANÃO HABILITADO WWWW") << int(Qt::AlignHCenter | Qt::AlignVCenter);
+        QTest::newRow("two lines") << QStringLiteral("ANÃO HABILITADO WWWW\nWWWWWWWWWWWWWWWW") << int(Qt::AlignLeft | Qt::AlignTop);
+    }
+    void textCutAtItsBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        Page page{QSizeF(100, 40), {}};
+        Primitive t;
+        t.text = text;
+        t.rect = QRectF(40, 10, 15, 12);
+        t.alignment = alignment;
+        t.font = FontSpec{QStringLiteral("Arial"), 10};
+        page.items.push_back(t);
+        constexpr double dpi = 200, px = dpi / 25.4;
+        const QImage image = renderPage(page, dpi);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) > 128)
+                    continue;
+                if (x >= (40 - 0.3) * px && x <= (55 + 0.3) * px)
+                    ++inside;
+                else
+                    ++outside;
+            }
+        QVERIFY(inside > 50);
+        QCOMPARE(outside, 0);
+    }
 };
 
 QTEST_MAIN(TstOutput)
