@@ -1,6 +1,7 @@
 #include "C_Print_Form7.h"
 
 #include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include "U_Preview7.h"
 
@@ -21,9 +22,9 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
                        | Qt::WindowContextHelpButtonHint));
     setClientSize(481, 199);
 
-    B_Visualiza = makeSpeedButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+    B_Visualiza = addSpeedButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
                                   QStringLiteral("Exibir o relatório em vídeo"));
-    B_Imprime = makeSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+    B_Imprime = addSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                                 QStringLiteral("Imprimir o relatório"));
     auto* separator = new QFrame;
     separator->setObjectName(QStringLiteral("Template_Separator2"));
@@ -32,7 +33,7 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     separator->setFixedSize(8, 26);
     Template_Separator2 = separator;
     addToolBarItem(Template_Separator2);
-    B_Sair = makeSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+    B_Sair = addSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                              QStringLiteral("Fechar a janela"));
 
     m_printer = std::make_unique<QPrinter>();
@@ -71,23 +72,10 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
 
 TCF_Print_Form7::~TCF_Print_Form7() = default;
 
-QToolButton* TCF_Print_Form7::makeSpeedButton(const QString& name, const QString& caption, const QString& hint)
+QToolButton* TCF_Print_Form7::addSpeedButton(const QString& name, const QString& caption, const QString& hint)
 {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QToolButton* button = widgets::makeSpeedButton(nullptr, name, caption, hint);
     button->setFixedSize(65, 26);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    button->setFont(f);
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(pal);
     addToolBarItem(button);
     connect(button, &QAbstractButton::clicked, this, [this, button] { dispatchClick(button); });
     return button;

@@ -82,7 +82,7 @@ private:
     void executaFilho(const TNotifyEvent& handler, QObject* Sender);
     TNotifyEvent resolve(const QByteArray& handlerName);
     void dispatchClick(QAbstractButton* button);
-    QToolButton* makeSpeedButton(const QString& name, const QString& caption, const QString& hint);
+    QToolButton* addSpeedButton(const QString& name, const QString& caption, const QString& hint);
 
     bool BotaoClicado = false;
     TNotifyEvent EventoVisualizaFilho;

@@ -26,6 +26,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* parent, data::Connection* connec
     bold.setBold(true);
     DBGrid1->horizontalHeader()->setFont(bold);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Columns fit their content; the last one takes the rest of the width.
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->exec(DBGrid1->viewport()->mapToGlobal(p)); });

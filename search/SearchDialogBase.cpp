@@ -4,6 +4,7 @@
 #include "platform/data/Query.h"
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/ErrorDisplay.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -53,16 +54,16 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     toolLayout->setContentsMargins(4, 3, 4, 3);
     toolLayout->setSpacing(0);
     ToolBar2 = Panel_ToolBar;
-    B_OK = makeButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {});
-    B_Cancela = makeButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {});
+    B_OK = widgets::makeSpeedButton(Panel_ToolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"), {});
+    B_Cancela = widgets::makeSpeedButton(Panel_ToolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {});
     auto* divider = new QFrame(Panel_ToolBar);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
     divider->setFixedWidth(8);
-    B_Localiza = makeButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+    B_Localiza = widgets::makeSpeedButton(Panel_ToolBar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                             QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    B_Tabela = makeButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {});
+    B_Tabela = widgets::makeSpeedButton(Panel_ToolBar, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), {});
     B_Tabela->setVisible(false);
     toolLayout->addWidget(B_OK);
     toolLayout->addWidget(B_Cancela);
@@ -158,26 +159,6 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
 SearchDialogBase::~SearchDialogBase()
 {
     m_model->setDataSet(nullptr);
-}
-
-QToolButton* SearchDialogBase::makeButton(const QString& name, const QString& caption, const QString& hint)
-{
-    auto* button = new QToolButton(Panel_ToolBar);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setMinimumSize(65, 26);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    button->setFont(f);
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(pal);
-    return button;
 }
 
 void SearchDialogBase::setConnection(data::Connection* connection)

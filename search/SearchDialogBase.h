@@ -107,8 +107,6 @@ protected:
     widgets::DataSetModel* m_model = nullptr;
 
 private:
-    QToolButton* makeButton(const QString& name, const QString& caption, const QString& hint);
-
     data::Connection* m_connection = nullptr;
     int m_searchCount = 0;
 };

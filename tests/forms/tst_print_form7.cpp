@@ -91,6 +91,12 @@ private slots:
         QCOMPARE(form->B_Imprime->x(), 70);
         QCOMPARE(form->Template_Separator2->x(), 135);
         QCOMPARE(form->B_Sair->x(), 143);
+        for (QToolButton* b : {form->B_Visualiza, form->B_Imprime, form->B_Sair}) {
+            QCOMPARE(b->size(), QSize(65, 26));
+            QVERIFY(b->font().bold());
+            QCOMPARE(b->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+            QVERIFY(b->autoRaise());
+        }
         QCOMPARE(form->Visualiza1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
         QCOMPARE(form->Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));

@@ -96,6 +96,11 @@ private slots:
         QCOMPARE(dialog->Localizar1->shortcut(), QKeySequence(Qt::Key_Return));
         QCOMPARE(dialog->Pesquisar1->shortcut(), QKeySequence(Qt::Key_F3));
         QCOMPARE(dialog->Cancela1->shortcut(), QKeySequence(Qt::Key_Escape));
+        // The same toolbar button as the report forms'.
+        QVERIFY(dialog->B_OK->font().bold());
+        QCOMPARE(dialog->B_OK->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+        QCOMPARE(dialog->B_Localiza->toolTip(), QStringLiteral("Localiza um registro"));
+        QVERIFY(!dialog->B_Localiza->isEnabled());
     }
 
     void oneRowAcceptsAtOnceWithoutTick()
@@ -314,6 +319,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("quote matched as a character") << "d'av" << QStringList{"DAV"};
         QTest::newRow("underscore keeps its LIKE meaning") << "CH_NA" << QStringList{"CHN"};
+        QTest::newRow("percent keeps its LIKE meaning") << "E%A" << QStringList{"EU"};
         QTest::newRow("injection attempt finds nothing") << "' OR 1=1 --" << QStringList{};
     }
     void quotesAndInjectionChangeOnlyTheComparedValue()
