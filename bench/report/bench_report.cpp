@@ -5,10 +5,12 @@
 // Usage: bench_report [rows...]   (default: 6000 24000)
 
 #include "DocumentWriter.h"
+#include "PdfOutline.h"
 #include "SyntheticReport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -79,6 +81,16 @@ int main(int argc, char** argv)
         const double pdf = t.nsecsElapsed() / 1e9;
         const double pdfCpu = cpuSeconds() - c0;
         const double kb = QFileInfo(file).size() / 1024.0;
+        // The bookmarks' share of the PDF time: the finished file rewritten once more.
+        double outlineCpu = 0;
+        {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            const double o0 = cpuSeconds();
+            (void)report::withPdfOutline(bytes, doc->outline());
+            outlineCpu = cpuSeconds() - o0;
+        }
         size_t primitives = 0;
         double modelBytes = 0;
         for (int i = 0; i < doc->pageCount(); ++i) {
@@ -89,9 +101,9 @@ int main(int argc, char** argv)
                 modelBytes += p.text.size() * 2 + 32;   // text payload and its header
         }
         const double docMb = modelBytes / 1048576.0;
-        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f; cpu model %.3f, pdf %.3f)\n",
+        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f; cpu model %.3f, pdf %.3f of which bookmarks %.3f)\n",
                     rows, doc->pageCount(), model, pdf, model + pdf, modelCpu + pdfCpu, firstPage, kb,
-                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelCpu, pdfCpu);
+                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelCpu, pdfCpu, outlineCpu);
         std::fflush(stdout);
     }
     return 0;
