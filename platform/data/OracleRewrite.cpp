@@ -353,6 +353,68 @@ Tokens rewriteConcat(Tokens t)
     }
 }
 
+// "a / b" -> "a * 1.0 / b": Oracle divides whole numbers exactly (7 / 2 is
+// 3.5, 1 / 24 an hour), SQLite would truncate. "*" and "/" share one
+// precedence and group left, so the product changes nothing else.
+Tokens realDivision(Tokens t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isOp(u"/")) continue;
+        const Tokens times{op(QStringLiteral("*")), space(), {TokenKind::Number, QStringLiteral("1.0")}, space()};
+        t.insert(t.begin() + i, times.begin(), times.end());
+        i += int(times.size());
+    }
+    return t;
+}
+
+// Oracle sorts NULL as the greatest value: last going up, first going down.
+// SQLite does the opposite, so each sort key without its own NULLS gets one.
+Tokens oracleNullOrder(Tokens t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isWord(u"ORDER")) continue;
+        const int by = nextSignificant(t, i + 1);
+        if (by < 0 || !t[by].isWord(u"BY")) continue;
+        int keyStart = by + 1;
+        int depth = 0;
+        bool hasNulls = false;
+        int lastSig = -1;
+        for (int j = by + 1; j <= int(t.size()); ++j) {
+            const bool atEnd = j == int(t.size());
+            bool endsKey = atEnd;
+            bool endsClause = atEnd;
+            if (!atEnd) {
+                const Token& k = t[j];
+                if (k.isOp(u"(")) ++depth;
+                else if (k.isOp(u")")) {
+                    if (depth == 0) endsKey = endsClause = true;
+                    else --depth;
+                } else if (depth == 0 && k.isOp(u",")) endsKey = true;
+                else if (depth == 0 && (k.isOp(u";") || k.isWord(u"FOR") || k.isWord(u"OFFSET") || k.isWord(u"FETCH")
+                                        || k.isWord(u"LIMIT")))
+                    endsKey = endsClause = true;
+                else if (depth == 0 && k.isWord(u"NULLS")) hasNulls = true;
+            }
+            if (!endsKey) {
+                if (t[j].isSignificant()) lastSig = j;
+                continue;
+            }
+            if (lastSig >= keyStart && !hasNulls) {
+                const bool desc = t[lastSig].isWord(u"DESC");
+                const Tokens nulls{space(), word(QStringLiteral("NULLS")), space(),
+                                   word(desc ? QStringLiteral("FIRST") : QStringLiteral("LAST"))};
+                t.insert(t.begin() + lastSig + 1, nulls.begin(), nulls.end());
+                j += int(nulls.size());
+            }
+            if (endsClause) { i = j; break; }
+            keyStart = j + 1;
+            hasNulls = false;
+            lastSig = -1;
+        }
+    }
+    return t;
+}
+
 } // namespace
 
 QString setRolePassword(const QString& sql)
@@ -384,6 +446,8 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = rewriteNames(t, routines);
     t = rewriteConcat(std::move(t));
     t = implicitDateLiterals(std::move(t));
+    t = realDivision(std::move(t));
+    t = oracleNullOrder(std::move(t));
     Rewritten r;
     r.sql = join(t);
     return r;

@@ -241,6 +241,9 @@ private slots:
                                     << QStringLiteral("05/03/2024 00:00:00");
         QTest::newRow("trunc number") << QStringLiteral("TRUNC(-7.9) || '/' || TRUNC(7.256, 2)") << QStringLiteral("-7/7.25");
         QTest::newRow("user") << QStringLiteral("USER") << QStringLiteral("DEMO");
+        QTest::newRow("division of whole numbers") << QStringLiteral("7 / 2") << QStringLiteral("3.5");
+        QTest::newRow("an hour as a fraction") << QStringLiteral("1/24*24") << QStringLiteral("1");
+        QTest::newRow("division by a column") << QStringLiteral("(SELECT COUNT(*) FROM DUAL) / 4") << QStringLiteral("0.25");
     }
     void semantics()
     {
@@ -249,6 +252,29 @@ private slots:
         auto c = connect();
         const QVariant v = scalar(*c, QStringLiteral("SELECT ") + expression + QStringLiteral(" FROM DUAL"));
         QCOMPARE(v.isNull() ? QStringLiteral("<null>") : v.toString(), expected);
+    }
+
+    void nullsSortAsOnOracle_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascending: last") << QStringLiteral("X") << QStringLiteral("1,2,<null>");
+        QTest::newRow("descending: first") << QStringLiteral("X DESC") << QStringLiteral("<null>,2,1");
+        QTest::newRow("asked for") << QStringLiteral("X NULLS FIRST") << QStringLiteral("<null>,1,2");
+    }
+    void nullsSortAsOnOracle()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, expected);
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT X FROM (SELECT 2 X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 1 FROM DUAL) ORDER BY ")
+                 + order);
+        q.open();
+        QStringList got;
+        for (const auto& row : q.rows())
+            got << (row[0].isNull() ? QStringLiteral("<null>") : row[0].toString());
+        QCOMPARE(got.join(u','), expected);
     }
 
     void invalidDateIsAnError()

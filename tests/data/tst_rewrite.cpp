@@ -56,6 +56,15 @@ private slots:
                               "where KORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1")
             << QStringLiteral("SELECT DECODE(L.CODIGO_EMPRESA, KORVA__PKG_KORVA__GET_EMPRESA(), 1, 2) CAMPO_ORDEM FROM X L "
                               "WHERE KORVA__PERMISSAO_EMPRESA( E.CODIGO_EMPRESA) = 1");
+        QTest::newRow("division is exact")
+            << QStringLiteral("select a/2, (b + 1) / c / 4 from t /* a/b */")
+            << QStringLiteral("SELECT A* 1.0 /2, (B + 1) * 1.0 / C * 1.0 / 4 FROM T /* a/b */");
+        QTest::newRow("null order as Oracle's")
+            << QStringLiteral("select a from (select a from t order by b desc, f(c, d)) x order by a, 2 asc, c nulls first")
+            << QStringLiteral("SELECT A FROM (SELECT A FROM T ORDER BY B DESC NULLS FIRST, F(C, D) NULLS LAST) X ORDER BY A NULLS LAST, 2 ASC NULLS LAST, C NULLS FIRST");
+        QTest::newRow("null order in a window and before FOR UPDATE")
+            << QStringLiteral("select count(1) over (partition by a order by b) n from t order by n for update")
+            << QStringLiteral("SELECT COUNT(1) OVER (PARTITION BY A ORDER BY B NULLS LAST) N FROM T ORDER BY N NULLS LAST FOR UPDATE");
         QTest::newRow("sysdate and user")
             << QStringLiteral("SELECT SYSDATE \"Data\", TRIM(USER) USUARIO FROM DUAL")
             << QStringLiteral("SELECT ORA_SYSDATE() \"Data\", TRIM(ORA_USER()) USUARIO FROM DUAL");
