@@ -9,7 +9,7 @@ class ModuleLoader {
 public:
     using DBSyncXEFn = void (*)(void*, void*, const char*);
     using SetEmpresaFn = void (*)(double);
-    using ExFormFn = void (*)(void*, bool);
+    using ExFormFn = void (*)(void*, unsigned char);
     using LibExitFn = void (*)();
     // Helpers for this host program only (not part of the ERP's contract).
     using ServerClockFn = double (*)();

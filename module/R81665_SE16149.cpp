@@ -132,12 +132,12 @@ void SetEmpresa(double codigo_empresa)
     bibliotecaGlobal().SetEmpresa(codigo_empresa);
 }
 
-void Ex_F_RMapeamentoCamaraResfriamentoV7(void*, bool modal)
+void Ex_F_RMapeamentoCamaraResfriamentoV7(void*, unsigned char modal)
 {
     bibliotecaGlobal();
     auto* form = new TF_RMapeamentoCamaraResfriamentoV7(nullptr);
     F_RMapeamentoCamaraResfriamentoV7 = form;
-    R81665_SE16149::ExibeFormulario(form, modal);
+    R81665_SE16149::ExibeFormulario(form, modal != 0);
 }
 
 void LibExit()

@@ -35,7 +35,8 @@ extern QPointer<TF_RMapeamentoCamaraResfriamentoV7> F_RMapeamentoCamaraResfriame
 
 R08_EXPORT void DBSyncXE(void* reservado1, void* reservado2, const char* parametros);
 R08_EXPORT void SetEmpresa(double codigo_empresa);
-R08_EXPORT void Ex_F_RMapeamentoCamaraResfriamentoV7(void* reservado, bool modal);
+// `modal` is the host's one-byte Boolean: zero is false, any other value true.
+R08_EXPORT void Ex_F_RMapeamentoCamaraResfriamentoV7(void* reservado, unsigned char modal);
 R08_EXPORT void LibExit();
 
 // For the project's host program only; not part of the ERP's contract.

@@ -10,7 +10,7 @@
 namespace {
 using DBSyncXEFn = void (*)(void*, void*, const char*);
 using SetEmpresaFn = void (*)(double);
-using ExFormFn = void (*)(void*, bool);
+using ExFormFn = void (*)(void*, unsigned char);
 using LibExitFn = void (*)();
 }
 

@@ -274,21 +274,25 @@ void TestModule::modalShowAfterClockCheck_data()
 {
     QTest::addColumn<double>("offsetMinutes");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("2h59 ahead") << 179.0 << true;
-    QTest::newRow("2h59 behind") << -179.0 << true;
-    QTest::newRow("3h01 ahead") << 181.0 << false;
-    QTest::newRow("3h01 behind") << -181.0 << false;
+    QTest::addColumn<uchar>("modalByte");   // the host's one-byte Boolean: any non-zero value is true
+    QTest::newRow("2h59 ahead") << 179.0 << true << uchar(1);
+    QTest::newRow("2h59 behind") << -179.0 << true << uchar(1);
+    QTest::newRow("3h01 ahead") << 181.0 << false << uchar(1);
+    QTest::newRow("3h01 behind") << -181.0 << false << uchar(1);
+    QTest::newRow("3h01 ahead, true as 2") << 181.0 << false << uchar(2);
+    QTest::newRow("2h59 behind, true as 255") << -179.0 << true << uchar(255);
 }
 
 void TestModule::modalShowAfterClockCheck()
 {
     QFETCH(double, offsetMinutes);
     QFETCH(bool, shown);
+    QFETCH(uchar, modalByte);
     embedded::setServerSetting(m_fx->server, QStringLiteral("CLOCK_OFFSET_DAYS"), QString::number(offsetMinutes / 1440.0, 'g', 17));
     dbsync(m_fx->text());
     QList<ModalSeen> seen;
     closeNextModal(&seen);
-    Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, true);
+    Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, modalByte);
     embedded::setServerSetting(m_fx->server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("0"));
     QCOMPARE(seen.size(), 1);
     if (shown) {
