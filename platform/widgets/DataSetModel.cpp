@@ -147,6 +147,23 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
     return int(m_fields.size());
 }
 
+namespace {
+
+// Numbers line up on the right, as in the ERP's other grids.
+bool isNumeric(data::FieldType type)
+{
+    switch (type) {
+    case data::FieldType::SByte: case data::FieldType::Int16: case data::FieldType::Int32:
+    case data::FieldType::Int64: case data::FieldType::Double: case data::FieldType::Currency:
+    case data::FieldType::Bcd: case data::FieldType::FmtBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -172,6 +189,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return displayText(value);
     if (role == Qt::EditRole)
         return value;
+    if (role == Qt::TextAlignmentRole)
+        return int(isNumeric(m_set->fields().at(field)->dataType()) ? Qt::AlignRight : Qt::AlignLeft)
+            | int(Qt::AlignVCenter);
     return {};
 }
 

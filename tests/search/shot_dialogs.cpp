@@ -43,16 +43,20 @@ int main(int argc, char** argv)
         driver.then([&](QWidget* m) {
             if (m != &dialog)
                 return false;
-            dialog.model()->setData(dialog.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
-            dialog.model()->setData(dialog.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
-            dialog.cxGrid1->setCurrentIndex(dialog.model()->index(4, 1));
-            // Bring the first inactive row into view.
+            // Ticks, the current row and the first inactive row in one view.
+            int inactive = 0;
             for (int row = 0; row < dialog.model()->rowCount(); ++row) {
                 if (dialog.model()->text(row, QStringLiteral("ATIVO")) != QLatin1String("1")) {
-                    dialog.cxGrid1->scrollTo(dialog.model()->index(row, 1), QAbstractItemView::PositionAtCenter);
+                    inactive = row;
                     break;
                 }
             }
+            for (int row : {inactive - 3, inactive - 1})
+                if (row >= 0)
+                    dialog.model()->setData(dialog.model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            dialog.cxGrid1->setFocus();
+            dialog.cxGrid1->setCurrentIndex(dialog.model()->index(std::max(0, inactive - 2), 1));
+            dialog.cxGrid1->scrollTo(dialog.model()->index(inactive, 1), QAbstractItemView::PositionAtCenter);
             QTest::qWait(200);
             dialog.grab().save(out + QStringLiteral("/pesquisa_report_camaras.png"));
             dialog.B_Cancela->click();

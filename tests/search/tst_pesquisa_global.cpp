@@ -79,6 +79,27 @@ private slots:
         QCOMPARE(fields, (QStringList{"Destino", "Descrição"}));
     }
 
+    void numbersAlignRightAndTheLastColumnFillsTheGrid()
+    {
+        Qt::Alignment text, number;
+        int lastRight = -1, viewport = -1;
+        driver->then(whenShown([&] {
+            QAbstractItemModel* m = dialog->DBGrid1->model();
+            text = Qt::Alignment(m->index(0, 0).data(Qt::TextAlignmentRole).toInt());
+            number = Qt::Alignment(m->index(0, 1).data(Qt::TextAlignmentRole).toInt());
+            QHeaderView* header = dialog->DBGrid1->horizontalHeader();
+            lastRight = header->sectionViewportPosition(1) + header->sectionSize(1);
+            viewport = dialog->DBGrid1->viewport()->width();
+            dialog->B_Cancela->click();
+        }));
+        dialog->Open(QStringLiteral("select d.sigla \"Destino\", d.prioridade \"Prioridade\" "
+                                    "from korva_pec.destino_abate d"),
+                     1, 1, 3, pgWordSearch, {});
+        QVERIFY(text & Qt::AlignLeft);
+        QVERIFY(number & Qt::AlignRight);
+        QCOMPARE(lastRight, viewport);
+    }
+
     void wordSearchWithOneRowAcceptsAndReturnsTheValue()
     {
         driver->then(whenShown([&] {

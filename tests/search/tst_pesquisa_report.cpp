@@ -217,6 +217,26 @@ private slots:
         QCOMPARE(*result, (QStringList{"EU", "DAV"}));
     }
 
+    void tabWalksThePanelAndLeavesTheGrid()
+    {
+        QStringList visited;
+        bool focusOnOpen = false;
+        driver->then(whenSearched(1, [&] {
+            focusOnOpen = dialog->Word_Search->hasFocus();
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visited << QApplication::focusWidget()->objectName();
+            }
+            dialog->B_Cancela->click();
+        }));
+        dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open());
+        QVERIFY(focusOnOpen);
+        QCOMPARE(visited, (QStringList{"RadioMaiuscula", "chkAtivos", "chkInativos", "cxGrid1",
+                                       "ComboBox1", "ComboBox2"}));
+    }
+
     void spaceTicksTheCurrentRowFromTheKeyboard()
     {
         QStringList ticks;
