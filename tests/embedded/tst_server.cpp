@@ -1,4 +1,5 @@
 // The embedded server: log-on, role, settings and the package routines on small fixtures.
+#include "PasswordHash.h"
 #include "ServerContract.h"
 #include "ServerFiles.h"
 #include "SqliteUtil.h"
@@ -136,6 +137,38 @@ private slots:
         const QByteArray bytes = f.readAll();
         QVERIFY(!bytes.contains("s3nha"));
         QVERIFY(!bytes.contains(kRolePassword.toLatin1()));
+    }
+
+    // Known answers of PBKDF2-HMAC-SHA256, so that a stored hash stays checkable by any other tool.
+    void passwordHashKnownAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("one round") << QByteArray("password") << QByteArray("salt") << 1
+                                   << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+        QTest::newRow("4096 rounds") << QByteArray("password") << QByteArray("salt") << 4096
+                                     << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+        QTest::newRow("two blocks") << QByteArray("passwordPASSWORDpassword") << QByteArray("saltSALTsaltSALTsaltSALTsaltSALTsalt") << 4096
+                                    << QByteArray("348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9");
+    }
+    void passwordHashKnownAnswers()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QByteArray, salt);
+        QFETCH(int, iterations);
+        QFETCH(QByteArray, hex);
+        QCOMPARE(embedded::password::pbkdf2Sha256(password, salt, iterations, int(hex.size() / 2)).toHex(), hex);
+    }
+
+    void passwordHashVerifies()
+    {
+        const embedded::password::Hash h = embedded::password::make(QStringLiteral("Segredo1"), 1000);
+        QVERIFY(embedded::password::verify(QStringLiteral("Segredo1"), h));
+        QVERIFY(!embedded::password::verify(QStringLiteral("segredo1"), h));
+        QVERIFY(!embedded::password::verify(QString(), h));
+        QVERIFY(embedded::password::make(QStringLiteral("Segredo1"), 1000).salt != h.salt);   // salted per user
     }
 
     void createRefusesExistingServer()
