@@ -217,6 +217,24 @@ private slots:
         QCOMPARE(*result, (QStringList{"EU", "DAV"}));
     }
 
+    void firstSearchLeavesOutRowsWhoseSearchFieldIsNull()
+    {
+        QStringList listed;
+        driver->then(whenSearched(1, [&] {
+            for (int r = 0; r < rows(*dialog); ++r)
+                listed << dialog->model()->text(r, QStringLiteral("Destino"));
+            dialog->B_Cancela->click();
+        }));
+        dialog->parametrosPesquisa.Sql = QStringLiteral(
+            "select 0 SEL, d.sigla \"Destino\", "
+            "case when d.sigla = 'CHN' then null else d.descricao end \"Descrição\", d.ativo "
+            "from korva_pec.destino_abate d order by d.prioridade");
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dialog->Open());
+        // CHN has no description, RUS is inactive.
+        QCOMPARE(listed, (QStringList{"EU", "DAV"}));
+    }
+
     void tabWalksThePanelAndLeavesTheGrid()
     {
         QStringList visited;
