@@ -69,6 +69,27 @@ int main(int argc, char** argv)
         dialog.Open();
     }
     {
+        // Lots: long descriptions, no active flag.
+        TF_PesquisaGlobal7Report dialog(nullptr, &connection);
+        ModalDriver driver;
+        const int start = dialog.searchCount();
+        driver.then([&](QWidget* m) {
+            if (m != &dialog || dialog.searchCount() < start + 1)
+                return false;
+            QTest::qWait(200);
+            dialog.grab().save(out + QStringLiteral("/pesquisa_report_lotes.png"));
+            dialog.B_Cancela->click();
+            return true;
+        });
+        dialog.parametrosPesquisa.Sql = QStringLiteral(
+            "select 0 SEL, l.sequencia \"Sequência\", '( '||l.sequencia||' )'"
+            "||korva_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)||' - '"
+            "||korva_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) \"Propriedade Rural\" "
+            "from korva_pec.lote_abate l order by l.sequencia");
+        dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        dialog.Open();
+    }
+    {
         TF_PesquisaGlobal7 dialog(nullptr, &connection);
         ModalDriver driver;
         driver.then([&](QWidget* m) {
