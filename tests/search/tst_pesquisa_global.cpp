@@ -63,7 +63,9 @@ private slots:
         QStringList codes, fields;
         bool rowidHidden = false;
         int searches = -1;
+        bool focusInBox = false;
         driver->then(whenShown([&] {
+            focusInBox = dialog->Word_Search->hasFocus();
             codes = column(*dialog, 1);
             rowidHidden = dialog->DBGrid1->isColumnHidden(0);
             for (int i = 0; i < dialog->ComboBox1->count(); ++i)
@@ -74,6 +76,7 @@ private slots:
         const QVariant result = dialog->Open(kDestinos, 2, 3, 3, pgWordSearch, QStringLiteral(" Destino "));
         QVERIFY(result.isNull());
         QCOMPARE(searches, 0);
+        QVERIFY(focusInBox);
         QCOMPARE(codes, (QStringList{"CHN", "DAV", "EU"}));
         QVERIFY(rowidHidden);
         QCOMPARE(fields, (QStringList{"Destino", "Descrição"}));
@@ -114,8 +117,9 @@ private slots:
 
     void singleStyleHasNoSearchAndEnterTakesTheCurrentRow()
     {
-        bool panelHidden = false, menuOff = false;
+        bool panelHidden = false, menuOff = false, focusInGrid = false;
         driver->then(whenShown([&] {
+            focusInGrid = dialog->DBGrid1->hasFocus();
             panelHidden = dialog->Panel1->isHidden() && dialog->B_Localiza->isHidden();
             menuOff = !dialog->Pesquisar1->isEnabled();
             QTest::keyClick(dialog->DBGrid1, Qt::Key_Down);
@@ -123,6 +127,7 @@ private slots:
         }));
         const QVariant result = dialog->Open(kDestinos, 2, 2, 3, pgSingle, QStringLiteral("Destino"));
         QVERIFY(panelHidden);
+        QVERIFY(focusInGrid);
         QVERIFY(menuOff);
         QCOMPARE(result.toString(), QStringLiteral("DAV"));
     }
