@@ -8,6 +8,7 @@
 #include "platform/widgets/ErrorDisplay.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -436,10 +437,30 @@ void TCF_Preview7::NumEdit1Enter(QObject*)
 {
     if (Executed)
         return;
-    widgets::runHandler([this] {
+    whileBusy([this] {
         ppViewer1->printToDevices();
         Executed = true;
-    }, this);
+    });
+}
+
+void TCF_Preview7::whileBusy(const std::function<void()>& work)
+{
+    ++m_busy;
+    widgets::runHandler(work, this);
+    if (--m_busy == 0 && m_closePending) {
+        m_closePending = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TCF_Preview7::closeEvent(QCloseEvent* e)
+{
+    if (m_busy > 0) {
+        m_closePending = true;
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 void TCF_Preview7::NumEdit1Exit(QObject*)
@@ -541,7 +562,7 @@ void TCF_Preview7::TelmorComboBox1Change()
 
 void TCF_Preview7::B_ImprimeClick()
 {
-    widgets::runHandler([this] { ppViewer1->print(); }, this);
+    whileBusy([this] { ppViewer1->print(); });
 }
 
 void TCF_Preview7::B_SairClick() { close(); }
@@ -579,10 +600,10 @@ void TCF_Preview7::B_ExportaPDFClick()
 bool TCF_Preview7::ExportaPDF(const QString& FileName)
 {
     bool ok = false;
-    widgets::runHandler([&] {
+    whileBusy([&] {
         ppViewer1->exportToPdf(FileName);
         ok = true;
-    }, this);
+    });
     if (ok) {
         L_Status->setText(QStringLiteral("PDF gravado em %1").arg(FileName));
     }

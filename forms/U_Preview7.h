@@ -4,6 +4,7 @@
 // field first takes the focus, which happens as soon as the window opens.
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -92,11 +93,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Runs a generation (preview, print, PDF). A close asked for meanwhile
+    // (the window's close box is served while pages are laid out) waits for
+    // its end: closing from inside a modal loop that has not started yet
+    // would leave Execute waiting on a hidden window.
+    void whileBusy(const std::function<void()>& work);
+
     void buildToolBar();
     void buildMenu();
     void fitPageField();
 
     bool Executed = false;
+    int m_busy = 0;
+    bool m_closePending = false;
 };

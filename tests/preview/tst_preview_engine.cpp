@@ -9,6 +9,9 @@
 #include "platform/report/viewer/ReportViewer.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
@@ -144,6 +147,34 @@ private slots:
         QVERIFY(out.contains(QStringLiteral("CÂMARA 02")));
         QCOMPARE(out.count(QStringLiteral("Rodapé")), 4);
         QCOMPARE(out.count(QChar(u'\f')), 4); // one form feed per page
+
+        // One bookmark per chamber, to its page.
+        if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+            QSKIP("qpdf not installed");
+        QProcess outline;
+        outline.start(QStringLiteral("qpdf"), {QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), file});
+        QVERIFY(outline.waitForFinished(20000));
+        const QJsonArray marks = QJsonDocument::fromJson(outline.readAllStandardOutput()).object()[QStringLiteral("outlines")].toArray();
+        QCOMPARE(marks.size(), 3);
+        QCOMPARE(marks[1].toObject()[QStringLiteral("title")].toString(), QStringLiteral("CÂMARA 02"));
+        QCOMPARE(marks[1].toObject()[QStringLiteral("destpageposfrom1")].toInt(), 2);
+    }
+
+    // Closing the window while the report is being generated: the generation
+    // ends, Execute returns and nothing is left half done.
+    void closedWhileGenerating()
+    {
+        ChamberReport r;
+        TCF_Preview7 form;
+        int headers = 0;
+        r.onChamber = [&] {
+            if (++headers == 2)
+                form.close();
+        };
+        form.Execute(&r.rep);
+        QCOMPARE(headers, 3);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.ppViewer1->pageCount(), 4);
     }
 
     void unwritablePdfAndMissingPrinter()
