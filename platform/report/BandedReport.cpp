@@ -28,7 +28,7 @@ std::shared_ptr<Document> BandedReport::generate()
         generator.printDateTime = fixedPrintDateTime;
     generator.onPagePublished = [this, raw = doc.get()](int index) {
         raw->publishPage(index);
-        emit statusChanged(QStringLiteral("Gerando página %1").arg(index + 1));
+        emit statusChanged(QStringLiteral("Gerando página %1...").arg(index + 1));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     try {

@@ -87,9 +87,17 @@ private slots:
             }
         };
         form.ppViewer1->setReport(&r.rep);
+        QStringList progress;
+        connect(form.ppViewer1, &ReportViewer::statusChanged, this, [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("Gerando página")))
+                progress << text;
+        });
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(headers, 3);
+        // One progress text per page, the viewer's and the engine's agreeing.
+        QCOMPARE(progress, QStringList({"Gerando página 1...", "Gerando página 2...", "Gerando página 3...",
+                                        "Gerando página 4..."}));
         QVERIFY(form.ppViewer1->document() != nullptr);
         QCOMPARE(form.ppViewer1->pageCount(), 4);
         QVERIFY(statusWhileGenerating.value(0).startsWith("Gerando página 1"));
