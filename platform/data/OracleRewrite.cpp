@@ -328,14 +328,26 @@ Tokens rewriteConcat(Tokens t)
             if (t[i].isOp(u"||")) { first = i; break; }
         if (first < 0) return t;
         const auto cannot = [] { fail(QStringLiteral("The embedded engine cannot read the operands of '||'")); };
-        const int left = operandStart(t, first);
+        int left = operandStart(t, first);
         if (left < 0) cannot();
+        // On Oracle "*" and "/" bind tighter than "||": "'n=' || 6 / 2" is "n=3".
+        const auto multiplicative = [&t](int k) { return k >= 0 && (t[k].isOp(u"*") || t[k].isOp(u"/")); };
+        for (int p = prevSignificant(t, left - 1); multiplicative(p); p = prevSignificant(t, left - 1)) {
+            const int s = operandStart(t, p);
+            if (s < 0) cannot();
+            left = s;
+        }
         std::vector<std::pair<int, int>> operands{{left, prevSignificant(t, first - 1)}};
         int pos = first;
         for (;;) {
             int s = -1;
-            const int e = operandEnd(t, pos + 1, &s);
+            int e = operandEnd(t, pos + 1, &s);
             if (e < 0) cannot();
+            for (int n = nextSignificant(t, e + 1); multiplicative(n); n = nextSignificant(t, e + 1)) {
+                int ignored = -1;
+                e = operandEnd(t, n + 1, &ignored);
+                if (e < 0) cannot();
+            }
             operands.emplace_back(s, e);
             const int n = nextSignificant(t, e + 1);
             if (n < 0 || !t[n].isOp(u"||")) break;

@@ -243,6 +243,8 @@ private slots:
         QTest::newRow("user") << QStringLiteral("USER") << QStringLiteral("DEMO");
         QTest::newRow("division of whole numbers") << QStringLiteral("7 / 2") << QStringLiteral("3.5");
         QTest::newRow("an hour as a fraction") << QStringLiteral("1/24*24") << QStringLiteral("1");
+        QTest::newRow("substr with fractions") << QStringLiteral("SUBSTR('abcdef', 7 / 2, 5 / 2)") << QStringLiteral("cd");
+        QTest::newRow("exact quotient as text") << QStringLiteral("TO_CHAR(6 / 2) || '|' || 6 / 2") << QStringLiteral("3|3");
         QTest::newRow("division by a column") << QStringLiteral("(SELECT COUNT(*) FROM DUAL) / 4") << QStringLiteral("0.25");
     }
     void semantics()

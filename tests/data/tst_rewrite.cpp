@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("null order in a window and before FOR UPDATE")
             << QStringLiteral("select count(1) over (partition by a order by b) n from t order by n for update")
             << QStringLiteral("SELECT COUNT(1) OVER (PARTITION BY A ORDER BY B NULLS LAST) N FROM T ORDER BY N NULLS LAST FOR UPDATE");
+        QTest::newRow("concat around products and quotients")
+            << QStringLiteral("select 2 * a.x || '/' || b / 4 * c from t")
+            << QStringLiteral("SELECT ORA_CONCAT(2 * A.X, '/', B * 1.0 / 4 * C) FROM T");
         QTest::newRow("sysdate and user")
             << QStringLiteral("SELECT SYSDATE \"Data\", TRIM(USER) USUARIO FROM DUAL")
             << QStringLiteral("SELECT ORA_SYSDATE() \"Data\", TRIM(ORA_USER()) USUARIO FROM DUAL");
