@@ -4,6 +4,7 @@
 #include "BandedReport.h"
 #include "DocumentWriter.h"
 #include "Fixtures.h"
+#include "PdfOutline.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +183,19 @@ private slots:
         QCOMPARE(dest[1].toString(), QStringLiteral("/XYZ"));
         QVERIFY2(qAbs(dest[3].toDouble() - 60 * 72 / 25.4) < 0.5, qPrintable(QString::number(dest[3].toDouble())));
         QCOMPARE(run(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), true);
+    }
+
+    // No outline: the bytes pass untouched; a damaged PDF is a clear error.
+    void pdfOutlineInput()
+    {
+        const QByteArray junk("not a pdf at all");
+        QCOMPARE(withPdfOutline(junk, {}), junk);
+        try {
+            withPdfOutline(junk, {OutlineNode{QStringLiteral("CÂMARA 01"), 0, 0, {}}});
+            QFAIL("a damaged PDF was accepted");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("marcadores")), qPrintable(e.message()));
+        }
     }
 
     void unwritablePdfPathLeavesNothing()
