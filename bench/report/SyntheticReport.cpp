@@ -27,7 +27,8 @@ std::shared_ptr<Data> makeData(const SyntheticOptions& o)
     auto d = std::make_shared<Data>();
     const QStringList status{QStringLiteral("UE, CHINA, HILTON"), QStringLiteral("MERCADO INTERNO"),
                              QStringLiteral("UE, EUA, CHILE, RÚSSIA"), QStringLiteral("CHINA")};
-    const QStringList classes{QStringLiteral("SISBOV"), QStringLiteral("LISTA TRACES"), QStringLiteral("NÃO HABILITADO")};
+    // Destination codes, as the legend explains them.
+    const QStringList classes{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     const int perChamber = std::max(1, o.carcassRows / std::max(1, o.chambers));
     int seq = 1;
     for (int c = 0; c < o.chambers; ++c) {

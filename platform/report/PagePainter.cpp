@@ -23,6 +23,8 @@ std::vector<const Primitive*> findPrimitives(const Page& page, const QString& el
 
 namespace {
 
+constexpr double kCellInsetMm = 0.3;
+
 QRectF scaled(const QRectF& r, double s)
 {
     return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
@@ -186,12 +188,16 @@ void paintPage(QPainter& painter, const Page& page, double scale)
                 painter.drawImage(scaled(p.rect, scale), *p.image);
             break;
         case PrimitiveKind::Text: {
-            const QRectF r = scaled(p.rect, scale);
+            QRectF r = scaled(p.rect, scale);
             if (p.fill.isValid() || p.outlined) {
                 painter.setPen(p.outlined ? makePen(p.pen, p.penWidth, scale) : QPen(Qt::NoPen));
                 painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
                 painter.drawRect(r);
             }
+            // Text in a framed cell keeps off the frame, so neighbouring cells
+            // do not read as one.
+            if (p.outlined && r.width() > 4 * kCellInsetMm * scale)
+                r.adjust(kCellInsetMm * scale, 0, -kCellInsetMm * scale, 0);
             if (p.text.isEmpty() || batch.add(p, r, scale))
                 break;
             batch.flush();

@@ -352,6 +352,40 @@ private slots:
         QVERIFY(inside > 50);
         QCOMPARE(outside, 0);
     }
+
+    // Text in a framed cell keeps off the frame on the side it is aligned to.
+    void framedTextKeepsOffTheFrame_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("right") << int(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    void framedTextKeepsOffTheFrame()
+    {
+        QFETCH(int, alignment);
+        Page page{QSizeF(60, 20), {}};
+        Primitive t;
+        t.text = QStringLiteral("100");
+        t.rect = QRectF(20, 5, 10, 5);
+        t.alignment = alignment;
+        t.outlined = true;
+        t.pen = Qt::black;
+        t.penWidth = 0.1;
+        page.items.push_back(t);
+        constexpr double dpi = 600, px = dpi / 25.4;
+        const QImage image = renderPage(page, dpi);
+        // Dark pixels of the text, inside the frame's lines.
+        int leftmost = image.width(), rightmost = -1;
+        for (int y = qRound(6 * px); y < qRound(9 * px); ++y)
+            for (int x = qRound(20.2 * px); x < qRound(29.8 * px); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    leftmost = qMin(leftmost, x);
+                    rightmost = qMax(rightmost, x);
+                }
+        QVERIFY(rightmost > leftmost);
+        const double gapMm = (alignment & Qt::AlignRight) ? 30 - rightmost / px : leftmost / px - 20;
+        QVERIFY2(gapMm > 0.25 && gapMm < 0.6, qPrintable(QString::number(gapMm)));
+    }
 };
 
 QTEST_MAIN(TstOutput)
