@@ -27,6 +27,14 @@ static double cpuSeconds()
     return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// The PDF is written on two threads: its CPU time is the whole process's.
+static double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 static double peakMb()
 {
     rusage u{};
@@ -74,12 +82,13 @@ int main(int argc, char** argv)
         auto doc = rep->generate();
         const double model = t.nsecsElapsed() / 1e9;
         const double modelCpu = cpuSeconds() - c0;
+        const double modelPeak = peakMb();
         const QString file = dir.filePath(QStringLiteral("r08-%1.pdf").arg(rows));
         t.restart();
-        c0 = cpuSeconds();
+        c0 = processCpuSeconds();
         report::writePdf(*doc, file);
         const double pdf = t.nsecsElapsed() / 1e9;
-        const double pdfCpu = cpuSeconds() - c0;
+        const double pdfCpu = processCpuSeconds() - c0;
         const double kb = QFileInfo(file).size() / 1024.0;
         // The bookmarks' share of the PDF time: the finished file rewritten once more.
         double outlineCpu = 0;
@@ -101,9 +110,9 @@ int main(int argc, char** argv)
                 modelBytes += p.text.size() * 2 + 32;   // text payload and its header
         }
         const double docMb = modelBytes / 1048576.0;
-        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f; cpu model %.3f, pdf %.3f of which bookmarks %.3f)\n",
+        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f, peak MB after model %.1f; cpu model %.3f, pdf %.3f of which bookmarks %.3f)\n",
                     rows, doc->pageCount(), model, pdf, model + pdf, modelCpu + pdfCpu, firstPage, kb,
-                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelCpu, pdfCpu, outlineCpu);
+                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelPeak, modelCpu, pdfCpu, outlineCpu);
         std::fflush(stdout);
     }
     return 0;

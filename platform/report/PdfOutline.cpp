@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace report {
 
@@ -67,22 +68,42 @@ struct Builder {
 
 QByteArray withPdfOutline(const QByteArray& pdf, const std::vector<OutlineNode>& outline)
 {
-    if (outline.empty())
-        return pdf;
+    return joinedPdfWithOutline({pdf}, outline);
+}
+
+QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std::vector<OutlineNode>& outline)
+{
+    if (parts.empty())
+        return {};
+    if (parts.size() == 1 && outline.empty())
+        return parts.front();
     try {
         QPDF doc;
         doc.setSuppressWarnings(true);
-        doc.processMemoryFile("report.pdf", pdf.constData(), size_t(pdf.size()));
+        doc.processMemoryFile("report.pdf", parts[0].constData(), size_t(parts[0].size()));
+        // The other parts' pages are copied in; their documents must live
+        // until the result is written.
+        std::vector<std::unique_ptr<QPDF>> others;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            auto other = std::make_unique<QPDF>();
+            other->setSuppressWarnings(true);
+            other->processMemoryFile("part.pdf", parts[i].constData(), size_t(parts[i].size()));
+            for (const QPDFObjectHandle& page : other->getAllPages())
+                doc.addPage(page, false);
+            others.push_back(std::move(other));
+        }
         const std::vector<QPDFObjectHandle>& pages = doc.getAllPages();
-        if (pages.empty())
-            return pdf;
-        QPDFObjectHandle root = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-        Builder builder{doc, pages};
-        root.replaceKey("/Count", QPDFObjectHandle::newInteger(builder.addChildren(root, outline)));
-        QPDFObjectHandle catalog = doc.getRoot();
-        catalog.replaceKey("/Outlines", root);
-        catalog.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+        if (!outline.empty() && !pages.empty()) {
+            QPDFObjectHandle root = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+            Builder builder{doc, pages};
+            root.replaceKey("/Count", QPDFObjectHandle::newInteger(builder.addChildren(root, outline)));
+            QPDFObjectHandle catalog = doc.getRoot();
+            catalog.replaceKey("/Outlines", root);
+            catalog.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+        } else if (parts.size() == 1) {
+            return parts.front();
+        }
 
         QPDFWriter writer(doc);
         writer.setOutputMemory();

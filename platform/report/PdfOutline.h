@@ -14,4 +14,10 @@ namespace report {
 // Throws ReportError when the PDF cannot be read or written.
 QByteArray withPdfOutline(const QByteArray& pdf, const std::vector<OutlineNode>& outline);
 
+// One PDF of the pages of `parts`, in order, with the outline added as above
+// (page numbers count over all parts). A single part with no outline comes
+// back unchanged. Throws ReportError when a part cannot be read or the result
+// cannot be written.
+QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std::vector<OutlineNode>& outline);
+
 } // namespace report

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +197,64 @@ private slots:
         } catch (const ReportError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("marcadores")), qPrintable(e.message()));
         }
+    }
+
+    // A long document is drawn in parts and joined: every page once, in
+    // order, at its own size, text still text, bookmarks on the right pages
+    // of both parts.
+    void longPdfJoinedInOrder_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::newRow("even") << 20;
+        QTest::newRow("odd") << 21;
+    }
+    void longPdfJoinedInOrder()
+    {
+        QFETCH(int, pages);
+        QTemporaryDir dir;
+        Document doc;
+        for (int i = 0; i < pages; ++i) {
+            // The last pages portrait: the part boundary carries page sizes.
+            const QSizeF size = i >= pages - 3 ? QSizeF(210, 297) : QSizeF(297, 210);
+            Primitive text{PrimitiveKind::Text, QRectF(10, 10, 80, 6), {}, QStringLiteral("Folha %1").arg(i + 1)};
+            text.font = kFont;
+            doc.appendPage(size).items.push_back(text);
+        }
+        doc.outlineRef() = {OutlineNode{QStringLiteral("Início"), 0, 0, {}},
+                            OutlineNode{QStringLiteral("Meio"), pages / 2, 50, {}},
+                            OutlineNode{QStringLiteral("Fim"), pages - 1, 0, {}}};
+        const QString file = dir.filePath(QStringLiteral("long.pdf"));
+        writePdf(doc, file);
+
+        QVERIFY(run(QStringLiteral("pdfinfo"), {file})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))));
+        const QStringList text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
+                                     .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(text.size(), pages);
+        for (int i = 0; i < pages; ++i)
+            QCOMPARE(text[i].trimmed(), QStringLiteral("Folha %1").arg(i + 1));
+        const QString sizes = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                              QString::number(pages), file});
+        const auto count = [&](const QString& pattern) {
+            int n = 0;
+            for (auto it = QRegularExpression(pattern).globalMatch(sizes); it.hasNext(); it.next())
+                ++n;
+            return n;
+        };
+        QCOMPARE(count(QStringLiteral("Page +\\d+ size: +842 x 595")), pages - 3);
+        QCOMPARE(count(QStringLiteral("Page +(%1|%2|%3) size: +595 x 842").arg(pages - 2).arg(pages - 1).arg(pages)), 3);
+        const QJsonArray outlines = pdfOutlines(file);
+        QCOMPARE(outlines.size(), 3);
+        QCOMPARE(outlines[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 1);
+        QCOMPARE(outlines[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), pages / 2 + 1);
+        QCOMPARE(outlines[2].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), pages);
+        // Fonts stay embedded.
+        const QString fonts = run(QStringLiteral("pdffonts"), {file});
+        QVERIFY2(fonts.contains(QStringLiteral("Liberation")), qPrintable(fonts));
+        const QStringList fontLines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!fontLines.isEmpty());
+        for (const QString& line : fontLines)
+            QVERIFY2(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\b"))), qPrintable(line));
     }
 
     void unwritablePdfPathLeavesNothing()
