@@ -2,9 +2,9 @@
 
 #include "DocumentWriter.h"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
@@ -16,6 +16,21 @@ namespace report {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// qpdf's output straight into a QByteArray: its own buffer and the copy
+// out of it would hold the whole file twice more at the end.
+class ByteArraySink : public Pipeline {
+public:
+    explicit ByteArraySink(QByteArray& out) : Pipeline("report", nullptr), m_out(out) {}
+    void write(unsigned char const* data, size_t len) override
+    {
+        m_out.append(reinterpret_cast<const char*>(data), qsizetype(len));
+    }
+    void finish() override {}
+
+private:
+    QByteArray& m_out;
+};
 
 struct Builder {
     QPDF& pdf;
@@ -105,15 +120,20 @@ QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std:
             return parts.front();
         }
 
+        QByteArray result;
+        qsizetype input = 0;
+        for (const QByteArray& part : parts)
+            input += part.size();
+        result.reserve(input + input / 16 + 4096);
+        ByteArraySink sink(result);
         QPDFWriter writer(doc);
-        writer.setOutputMemory();
+        writer.setOutputPipeline(&sink);
         // Streams as QPdfWriter compressed them: no decoding, no recompression.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.setObjectStreamMode(qpdf_o_generate);
         writer.write();
-        std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+        return result;
     } catch (const std::exception& e) {
         throw ReportError(QStringLiteral("Não foi possível criar os marcadores do PDF: %1")
                               .arg(QString::fromLocal8Bit(e.what())));
