@@ -25,6 +25,25 @@ struct FontSpec {
 
 enum class PrimitiveKind { Text, Rect, Line, Image };
 
+// A colour as the page model keeps it: 8-bit RGBA and whether it is set, half
+// the size of a QColor (a long report holds hundreds of thousands of
+// primitives). Reads and assigns as a QColor.
+class Color {
+public:
+    Color() = default;                                  // not set, as QColor()
+    Color(const QColor& c) : m_rgba(c.isValid() ? c.rgba() : 0), m_valid(c.isValid()) {}
+    Color(Qt::GlobalColor c) : Color(QColor(c)) {}
+    operator QColor() const { return m_valid ? QColor::fromRgba(m_rgba) : QColor(); }
+    bool isValid() const { return m_valid; }
+    QRgb rgba() const { return m_rgba; }
+    bool operator==(const Color&) const = default;
+    friend bool operator==(const Color& a, const QColor& b) { return a == Color(b); }
+
+private:
+    QRgb m_rgba = 0;
+    bool m_valid = false;
+};
+
 struct Primitive {
     PrimitiveKind kind = PrimitiveKind::Text;
     QRectF rect;                    // box (mm); for lines the bounding box
@@ -32,13 +51,13 @@ struct Primitive {
     // Text
     QString text;
     FontSpec font;
-    QColor color = Qt::black;
+    Color color = Qt::black;
     int alignment = 0;              // Qt::Alignment flags
     bool wordWrap = false;          // wraps at any character (memos)
     bool outlined = false;          // Text: its box outlined with pen/penWidth (fill: its background)
     // Rect / Line
-    QColor fill;                    // invalid: no fill
-    QColor pen = Qt::black;         // invalid: no outline
+    Color fill;                     // invalid: no fill
+    Color pen = Qt::black;          // invalid: no outline
     double penWidth = 0.26;         // mm
     // Image (shared: the same picture on every page costs one copy)
     std::shared_ptr<const QImage> image;

@@ -153,7 +153,7 @@ private:
     QPainter& m_painter;
     QRawFont m_raw;
     FontSpec m_font;
-    QColor m_color;
+    Color m_color;
     double m_scale = 0, m_baseline = 0, m_origin = 0;
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
@@ -180,7 +180,7 @@ void paintPage(QPainter& painter, const Page& page, double scale)
             painter.drawRect(scaled(p.rect, scale));
             break;
         case PrimitiveKind::Line:
-            painter.setPen(makePen(p.pen.isValid() ? p.pen : QColor(Qt::black), p.penWidth, scale));
+            painter.setPen(makePen(p.pen.isValid() ? QColor(p.pen) : QColor(Qt::black), p.penWidth, scale));
             painter.drawLine(QLineF(p.line.p1() * scale, p.line.p2() * scale));
             break;
         case PrimitiveKind::Image:
