@@ -143,7 +143,12 @@ public:
         run.setRawFont(m_raw);
         run.setGlyphIndexes(m_glyphs);
         run.setPositions(m_positions);
-        m_painter.setPen(makePen(m_color, 0, m_scale));
+        // Glyphs are filled with the pen's colour only: a solid pen of that
+        // colour already set (a row's cell frames) serves, and the state
+        // change the PDF engine writes for every new pen is saved.
+        const QPen& current = m_painter.pen();
+        if (current.style() != Qt::SolidLine || current.color() != QColor(m_color))
+            m_painter.setPen(makePen(m_color, 0, m_scale));
         m_painter.drawGlyphRun(QPointF(m_origin, m_baseline), run);
         m_glyphs.clear();
         m_positions.clear();
