@@ -213,12 +213,20 @@ private slots:
         QFETCH(int, pages);
         QTemporaryDir dir;
         Document doc;
+        // One picture shared by every page, drawn from both threads.
+        auto picture = std::make_shared<QImage>(40, 20, QImage::Format_RGB32);
+        picture->fill(Qt::blue);
+        const std::shared_ptr<const QImage> image = picture;
         for (int i = 0; i < pages; ++i) {
             // The last pages portrait: the part boundary carries page sizes.
             const QSizeF size = i >= pages - 3 ? QSizeF(210, 297) : QSizeF(297, 210);
             Primitive text{PrimitiveKind::Text, QRectF(10, 10, 80, 6), {}, QStringLiteral("Folha %1").arg(i + 1)};
             text.font = kFont;
-            doc.appendPage(size).items.push_back(text);
+            Primitive logo{PrimitiveKind::Image, QRectF(100, 10, 20, 10)};
+            logo.image = image;
+            Page& page = doc.appendPage(size);
+            page.items.push_back(text);
+            page.items.push_back(logo);
         }
         doc.outlineRef() = {OutlineNode{QStringLiteral("Início"), 0, 0, {}},
                             OutlineNode{QStringLiteral("Meio"), pages / 2, 50, {}},
@@ -248,6 +256,9 @@ private slots:
         QCOMPARE(outlines[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 1);
         QCOMPARE(outlines[1].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), pages / 2 + 1);
         QCOMPARE(outlines[2].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), pages);
+        const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(images.size(), pages);
         // Fonts stay embedded.
         const QString fonts = run(QStringLiteral("pdffonts"), {file});
         QVERIFY2(fonts.contains(QStringLiteral("Liberation")), qPrintable(fonts));
