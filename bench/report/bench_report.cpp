@@ -1,8 +1,9 @@
 // Figures of the report engine on an R08-shaped report: page-model time,
 // PDF write time, PDF size, peak memory and the time until the first page is
-// published, for 6,000 and 24,000 carcass rows. Times in seconds: wall
-// clock, and the CPU time of the thread (the machine is shared).
-// Usage: bench_report [rows...]   (default: 6000 24000)
+// published, for 6,000, 12,000 and 24,000 carcass rows. Times in seconds:
+// wall clock, and CPU time (the machine is shared): the model's on its
+// thread, the PDF's over the whole process (it is drawn on two threads).
+// Usage: bench_report [rows...] [--keep folder]
 
 #include "DocumentWriter.h"
 #include "PdfOutline.h"
