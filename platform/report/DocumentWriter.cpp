@@ -80,14 +80,13 @@ void writePdf(const Document& document, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(cannotWrite(fileName, file.errorString()));
-    // Drawn into memory first: the bookmarks are added to the finished PDF
-    // before anything reaches the file. A long document is drawn in two
+    // Drawn into memory first, then written with the bookmarks onto the save
+    // file's temporary copy: the file itself appears only complete. A long document is drawn in two
     // halves on two threads (most of the time is the PDF engine compressing
     // page streams) and the halves joined.
     const int pages = document.pageCount();
     const int split = pages >= kPagesForTwoThreads && QThread::idealThreadCount() > 1 ? pages / 2 : pages;
     std::vector<QByteArray> parts(split < pages ? 2 : 1);
-    QByteArray pdf;
     try {
         std::exception_ptr secondError;
         std::thread second;
@@ -112,13 +111,12 @@ void writePdf(const Document& document, const QString& fileName)
             std::rethrow_exception(firstError);
         if (secondError)
             std::rethrow_exception(secondError);
-        pdf = joinedPdfWithOutline(parts, document.outline());
+        writeJoinedPdf(parts, document.outline(), file);
     } catch (const ReportError& e) {
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, e.message()));
     }
-    parts.clear();
-    if (file.write(pdf) != pdf.size() || file.error() != QFileDevice::NoError) {
+    if (file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, reason));

@@ -2,6 +2,8 @@
 
 #include "DocumentWriter.h"
 
+#include <QBuffer>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/Pipeline.hh>
@@ -17,20 +19,27 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-// qpdf's output straight into a QByteArray: its own buffer and the copy
-// out of it would hold the whole file twice more at the end.
-class ByteArraySink : public Pipeline {
+// qpdf's output straight onto the device: no copy of the whole file in
+// memory. A device that refuses bytes stops the writing.
+class DeviceSink : public Pipeline {
 public:
-    explicit ByteArraySink(QByteArray& out) : Pipeline("report", nullptr), m_out(out) {}
+    explicit DeviceSink(QIODevice& out) : Pipeline("report", nullptr), m_out(out) {}
     void write(unsigned char const* data, size_t len) override
     {
-        m_out.append(reinterpret_cast<const char*>(data), qsizetype(len));
+        if (m_out.write(reinterpret_cast<const char*>(data), qint64(len)) != qint64(len))
+            throw ReportError(m_out.errorString());
     }
     void finish() override {}
 
 private:
-    QByteArray& m_out;
+    QIODevice& m_out;
 };
+
+void writeAll(QIODevice& out, const QByteArray& bytes)
+{
+    if (out.write(bytes) != bytes.size())
+        throw ReportError(out.errorString());
+}
 
 struct Builder {
     QPDF& pdf;
@@ -88,10 +97,27 @@ QByteArray withPdfOutline(const QByteArray& pdf, const std::vector<OutlineNode>&
 
 QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std::vector<OutlineNode>& outline)
 {
-    if (parts.empty())
-        return {};
     if (parts.size() == 1 && outline.empty())
         return parts.front();
+    QByteArray result;
+    qsizetype input = 0;
+    for (const QByteArray& part : parts)
+        input += part.size();
+    result.reserve(input + input / 16 + 4096);
+    QBuffer buffer(&result);
+    buffer.open(QIODevice::WriteOnly);
+    writeJoinedPdf(parts, outline, buffer);
+    return result;
+}
+
+void writeJoinedPdf(const std::vector<QByteArray>& parts, const std::vector<OutlineNode>& outline, QIODevice& out)
+{
+    if (parts.empty())
+        return;
+    if (parts.size() == 1 && outline.empty()) {
+        writeAll(out, parts.front());
+        return;
+    }
     try {
         QPDF doc;
         doc.setSuppressWarnings(true);
@@ -117,15 +143,11 @@ QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std:
             catalog.replaceKey("/Outlines", root);
             catalog.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
         } else if (parts.size() == 1) {
-            return parts.front();
+            writeAll(out, parts.front());
+            return;
         }
 
-        QByteArray result;
-        qsizetype input = 0;
-        for (const QByteArray& part : parts)
-            input += part.size();
-        result.reserve(input + input / 16 + 4096);
-        ByteArraySink sink(result);
+        DeviceSink sink(out);
         QPDFWriter writer(doc);
         writer.setOutputPipeline(&sink);
         // Streams as QPdfWriter compressed them: no decoding, no recompression.
@@ -133,7 +155,8 @@ QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std:
         writer.setCompressStreams(false);
         writer.setObjectStreamMode(qpdf_o_generate);
         writer.write();
-        return result;
+    } catch (const ReportError&) {
+        throw;
     } catch (const std::exception& e) {
         throw ReportError(QStringLiteral("Não foi possível criar os marcadores do PDF: %1")
                               .arg(QString::fromLocal8Bit(e.what())));

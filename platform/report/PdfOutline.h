@@ -5,6 +5,7 @@
 #include "PageModel.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <vector>
 
 namespace report {
@@ -19,5 +20,10 @@ QByteArray withPdfOutline(const QByteArray& pdf, const std::vector<OutlineNode>&
 // back unchanged. Throws ReportError when a part cannot be read or the result
 // cannot be written.
 QByteArray joinedPdfWithOutline(const std::vector<QByteArray>& parts, const std::vector<OutlineNode>& outline);
+
+// The same, written onto `out` as it is produced (no copy of the whole file
+// in memory). A device that refuses bytes throws ReportError with its
+// errorString().
+void writeJoinedPdf(const std::vector<QByteArray>& parts, const std::vector<OutlineNode>& outline, QIODevice& out);
 
 } // namespace report

@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "PdfOutline.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -266,6 +267,42 @@ private slots:
         QVERIFY(!fontLines.isEmpty());
         for (const QString& line : fontLines)
             QVERIFY2(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\b"))), qPrintable(line));
+    }
+
+    // A device that refuses the bytes is an error with the device's reason,
+    // not a bookmark problem.
+    void joinOntoRefusingDevice()
+    {
+        Document doc;
+        doc.appendPage(QSizeF(297, 210));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("one.pdf"));
+        writePdf(doc, file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        QByteArray target;
+        QBuffer readOnly(&target);
+        readOnly.open(QIODevice::ReadOnly);
+        QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
+        try {
+            writeJoinedPdf({pdf, pdf}, {OutlineNode{QStringLiteral("A"), 1, 0, {}}}, readOnly);
+            QFAIL("bytes written to a read-only device");
+        } catch (const ReportError& e) {
+            QVERIFY2(!e.message().contains(QStringLiteral("marcadores")), qPrintable(e.message()));
+            QVERIFY(!e.message().isEmpty());
+        }
+        QVERIFY(target.isEmpty());
+        // The same parts onto a working device: both pages, the bookmark on the second.
+        const QByteArray joined = joinedPdfWithOutline({pdf, pdf}, {OutlineNode{QStringLiteral("A"), 1, 0, {}}});
+        QFile out(dir.filePath(QStringLiteral("two.pdf")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(joined);
+        out.close();
+        QVERIFY(run(QStringLiteral("pdfinfo"), {out.fileName()}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+        const QJsonArray outlines = pdfOutlines(out.fileName());
+        QCOMPARE(outlines.size(), 1);
+        QCOMPARE(outlines[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
     }
 
     void unwritablePdfPathLeavesNothing()
