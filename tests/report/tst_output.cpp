@@ -83,6 +83,17 @@ Rows chamberRows()
     return rows;
 }
 
+// The chamber report over its fixture rows, ready to generate or print.
+struct ChamberReport {
+    BandedReport rep;
+    Table table;
+    ChamberReport()
+        : table(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows())
+    {
+        buildChambers(rep, table);
+    }
+};
+
 // The bookmarks of a PDF as qpdf reads them back.
 QJsonArray pdfOutlines(const QString& fileName)
 {
@@ -98,9 +109,8 @@ private slots:
     void pdfEndToEnd()
     {
         QTemporaryDir dir;
-        BandedReport rep;
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
-        buildChambers(rep, t);
+        ChamberReport chambers;
+        BandedReport& rep = chambers.rep;
         rep.setDeviceType(QStringLiteral("PDF"));
         rep.textFileName = dir.filePath(QStringLiteral("r08.pdf"));
         rep.print();
@@ -136,9 +146,8 @@ private slots:
     void pdfBookmarks()
     {
         QTemporaryDir dir;
-        BandedReport rep;
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
-        buildChambers(rep, t);
+        ChamberReport chambers;
+        BandedReport& rep = chambers.rep;
         rep.setDeviceType(QStringLiteral("PDF"));
         rep.textFileName = dir.filePath(QStringLiteral("r08.pdf"));
         rep.print();
@@ -308,9 +317,8 @@ private slots:
     void unwritablePdfPathLeavesNothing()
     {
         QTemporaryDir dir;
-        BandedReport rep;
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
-        buildChambers(rep, t);
+        ChamberReport chambers;
+        BandedReport& rep = chambers.rep;
         rep.setDeviceType(QStringLiteral("PDF"));
         rep.textFileName = dir.filePath(QStringLiteral("no/such/folder/r08.pdf"));
         try {
@@ -386,9 +394,8 @@ private slots:
     {
         // A printer that writes PDF stands in for a real one.
         QTemporaryDir dir;
-        BandedReport rep;
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
-        buildChambers(rep, t);
+        ChamberReport chambers;
+        BandedReport& rep = chambers.rep;
         auto doc = rep.generate();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -407,9 +414,8 @@ private slots:
     void pngPages()
     {
         QTemporaryDir dir;
-        BandedReport rep;
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows());
-        buildChambers(rep, t);
+        ChamberReport chambers;
+        BandedReport& rep = chambers.rep;
         auto doc = rep.generate();
         const QImage page = renderPage(doc->page(0), 96);
         QCOMPARE(page.size(), QSize(qRound(297 * 96 / 25.4), qRound(210 * 96 / 25.4)));
