@@ -54,10 +54,12 @@ void SearchStatement::setLines(QStringList lines)
     m_value.reset();
 }
 
-int SearchStatement::lastLineContaining(const QString& marker) const
+// A marker is a line of its own: a field whose name holds the marker's text
+// puts that text on the condition's line too, which must not count.
+int SearchStatement::lastMarkerLine(const QString& marker) const
 {
     for (int i = int(m_lines.size()) - 1; i >= 0; --i) {
-        if (m_lines.at(i).contains(marker))
+        if (m_lines.at(i).trimmed() == marker)
             return i;
     }
     return 0;
@@ -66,8 +68,8 @@ int SearchStatement::lastLineContaining(const QString& marker) const
 void SearchStatement::setCondition(const QString& fieldName, CaseOption caseOption,
                                    const QString& operador, const QString& valor)
 {
-    const int where = lastLineContaining(whereMarker);
-    const int orderBy = lastLineContaining(orderByMarker);
+    const int where = lastMarkerLine(whereMarker);
+    const int orderBy = lastMarkerLine(orderByMarker);
     if (orderBy > where)
         m_lines.erase(m_lines.begin() + where, m_lines.begin() + orderBy);
 
@@ -94,7 +96,7 @@ void SearchStatement::setCondition(const QString& fieldName, CaseOption caseOpti
 
 void SearchStatement::setOrderBy(const QString& fieldName)
 {
-    const int orderBy = lastLineContaining(orderByMarker);
+    const int orderBy = lastMarkerLine(orderByMarker);
     m_lines.erase(m_lines.begin() + std::min(orderBy, int(m_lines.size())), m_lines.end());
     m_lines << orderByMarker << QStringLiteral("ORDER BY ") + quoteIdentifier(fieldName);
 }

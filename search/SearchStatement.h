@@ -58,7 +58,7 @@ public:
     std::optional<QString> boundValue() const { return m_value; }
 
 private:
-    int lastLineContaining(const QString& marker) const;
+    int lastMarkerLine(const QString& marker) const;
 
     QStringList m_lines;
     std::optional<QString> m_value;

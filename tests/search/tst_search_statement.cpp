@@ -94,6 +94,31 @@ private slots:
                                          orderByMarker, "ORDER BY \"D\""}));
         QCOMPARE(s.boundValue().value(), QStringLiteral("1"));
     }
+
+    // The markers are whole lines: a field whose name holds a marker's text
+    // gives one condition line and one placeholder, search after search.
+    void markerTextInAFieldNameIsNoMarker_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("WHERE marker") << whereMarker;
+        QTest::newRow("ORDER BY marker") << orderByMarker;
+        QTest::newRow("both, inside other text") << "x " + whereMarker + orderByMarker + " y";
+    }
+    void markerTextInAFieldNameIsNoMarker()
+    {
+        QFETCH(QString, field);
+        SearchStatement s;
+        s.setLines({"SELECT * FROM (", "q", ")", whereMarker, orderByMarker});
+        for (const char* value : {"1", "2"}) {
+            s.setCondition(field, CaseOption::Identical, "=", value);
+            s.setOrderBy(field);
+        }
+        QCOMPARE(s.lines(), (QStringList{"SELECT * FROM (", "q", ")", whereMarker,
+                                         "WHERE " + search::quoteIdentifier(field) + " = :VALOR_PESQUISA",
+                                         orderByMarker, "ORDER BY " + search::quoteIdentifier(field)}));
+        QCOMPARE(s.text().count(":VALOR_PESQUISA"), 1);
+        QCOMPARE(s.boundValue().value(), QStringLiteral("2"));
+    }
 };
 
 QTEST_MAIN(TestSearchStatement)
