@@ -1,6 +1,9 @@
 #include "NumEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
@@ -9,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -46,6 +50,28 @@ QChar characterOf(const QKeyEvent* e)
 }
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// What the parser reads of a text, kept as a well-formed number text: a
+// leading minus, the digits, the first separator (none without decimals) and
+// at most `decimals` digits after it. Each character's fate depends only on
+// those before it, so the result for a prefix is a prefix of the result.
+QString numberText(const QString& text, QChar sep, int decimals)
+{
+    QString out;
+    int sepAt = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'-' && i == 0)
+            out += c;
+        else if (isAsciiDigit(c) && (sepAt < 0 || out.size() - sepAt - 1 < decimals))
+            out += c;
+        else if (c == sep && sepAt < 0 && decimals > 0) {
+            sepAt = int(out.size());
+            out += c;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -179,8 +205,9 @@ QChar TNumEdit::filterChar(QChar key)
         beep();
         return {};
     }
-    // Nothing may go in front of the minus sign.
-    if (Value() < 0 && caretPos() == 0 && !hasSelectedText() && key != u'-') {
+    // Nothing may go in front of the minus sign, also when the text reads as
+    // zero ("-", "-0").
+    if (text().startsWith(u'-') && caretPos() == 0 && !hasSelectedText() && key != u'-') {
         beep();
         return {};
     }
@@ -290,12 +317,44 @@ void TNumEdit::keyPressEvent(QKeyEvent* e)
     // field: a character that would not fit is dropped.
     if (ch.unicode() >= 0x20 && !fits(ch))
         return;
-    if (ch == original) {
+    if (ch.unicode() == 22) {
+        pasteNumber();
+    } else if (ch == original) {
         QLineEdit::keyPressEvent(e);
     } else if (ch.unicode() >= 0x20) {
         QKeyEvent typed(QEvent::KeyPress, 0, e->modifiers() & ~Qt::ControlModifier, QString(ch));
         QLineEdit::keyPressEvent(&typed);
     }
+}
+
+void TNumEdit::pasteNumber()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    const QString t = text();
+    const int from = caretPos();
+    const QString before = t.left(from) + clip;
+    const QString after = t.mid(from + int(selectedText().size()));
+    const QChar sep = decimalSeparator();
+    const QString pasted = numberText(before + after, sep, m_decimals);
+    setText(pasted);
+    setCursorPosition(int(numberText(before, sep, m_decimals).size()));
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The menu's Paste keeps the text a number, as Ctrl+V does. Qt names
+    // the entry by its text, which ends with the Paste shortcut.
+    const QString pasteKey = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* a : menu->actions()) {
+        if (a->text().endsWith(pasteKey)) {
+            a->disconnect(this);
+            connect(a, &QAction::triggered, this, &TNumEdit::pasteNumber);
+        }
+    }
+    menu->exec(e->globalPos());
 }
 
 bool TNumEdit::fits(QChar typed) const

@@ -59,6 +59,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     QString fixedText(double value) const;
@@ -66,6 +67,9 @@ private:
     bool fits(QChar typed) const;
     int caretPos() const;
     QChar filterChar(QChar key);
+    // Pastes what the parser reads of the clipboard's text in place of the
+    // selection, so the text stays a well-formed number.
+    void pasteNumber();
     void beep();
     void applyAlignment();
 

@@ -2,7 +2,10 @@
 
 #include "NumEdit.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -10,7 +13,8 @@
 
 namespace {
 
-// Types a string into the focused widget; \b is Backspace and \r is Enter.
+// Types a string into the focused widget; \b is Backspace, \r is Enter and
+// ^ is Home.
 void type(QWidget* w, const QString& keys)
 {
     for (QChar c : keys) {
@@ -18,6 +22,8 @@ void type(QWidget* w, const QString& keys)
             QTest::keyClick(w, Qt::Key_Backspace);
         else if (c == u'\r')
             QTest::keyClick(w, Qt::Key_Return);
+        else if (c == u'^')
+            QTest::keyClick(w, Qt::Key_Home);
         else
             QTest::keyClick(w, c.toLatin1());
     }
@@ -168,6 +174,9 @@ private slots:
         QTest::newRow("minus replaces all selected") << 2 << "12" << -1 << "-" << "-" << 1 << 0;
         QTest::newRow("digit before the minus beeps") << 2 << "-12" << 0 << "5" << "-12" << 0 << 1;
         QTest::newRow("minus before the minus toggles") << 2 << "-12" << 0 << "-" << "12" << 0 << 0;
+        QTest::newRow("digit before a lone minus beeps") << 2 << "12" << -1 << "-^5" << "-" << 0 << 1;
+        QTest::newRow("digit before minus zero beeps") << 0 << "-0" << 0 << "5" << "-0" << 0 << 1;
+        QTest::newRow("separator before a lone minus beeps") << 2 << "-" << 0 << "," << "-" << 0 << 1;
         QTest::newRow("full decimals at the end beep") << 2 << "1,25" << 4 << "3" << "1,25" << 4 << 1;
         QTest::newRow("digit between decimals") << 2 << "1,25" << 3 << "7" << "1,27" << 4 << 0;
         QTest::newRow("digit after the separator") << 2 << "1,25" << 2 << "7" << "1,72" << 3 << 0;
@@ -334,6 +343,70 @@ private slots:
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(TNumEdit::BeepCount(), before);
         QCOMPARE(edit->text(), "4242");
+    }
+
+    // A paste keeps what the parser reads of the pasted text, so the text
+    // stays a number: a minus only first, one separator, the decimals' limit.
+    void pasteKeepsANumber_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor");   // -1: all selected
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::newRow("digits at the caret") << 2 << "12" << 1 << "34" << "1342" << 3;
+        QTest::newRow("currency, thousands, extra decimals") << 2 << "9" << -1 << "R$ 1.234,567" << "1234,56" << 7;
+        QTest::newRow("minus inside is dropped") << 0 << "12" << 1 << "-5" << "152" << 2;
+        QTest::newRow("minus at the start stays") << 0 << "12" << 0 << "-" << "-12" << 1;
+        QTest::newRow("second separator dropped") << 2 << "1,5" << 3 << ",7" << "1,57" << 4;
+        QTest::newRow("separator at 0 decimals dropped") << 0 << "1" << 1 << ",5" << "15" << 2;
+        QTest::newRow("nothing readable") << 2 << "12" << 2 << "abc" << "12" << 2;
+    }
+    void pasteKeepsANumber()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, result);
+        QFETCH(int, cursorAfter);
+        edit->SetDecimals(decimals);
+        edit->setFocus();
+        edit->setText(start);
+        if (cursor < 0)
+            edit->selectAll();
+        else
+            edit->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), result);
+        QCOMPARE(edit->cursorPosition(), cursorAfter);
+    }
+
+    void contextMenuPasteKeepsANumber()
+    {
+        edit->SetDecimals(0);
+        edit->setFocus();
+        edit->setText("12");
+        edit->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText("-a5");
+        bool triggered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* a : menu ? menu->actions() : QList<QAction*>{}) {
+                if (a->text().startsWith("&Paste")) {
+                    a->trigger();
+                    triggered = true;
+                }
+            }
+            if (menu)
+                menu->close();
+        });
+        QContextMenuEvent e(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+        QApplication::sendEvent(edit, &e);
+        QVERIFY(triggered);
+        QCOMPARE(edit->text(), "152");
     }
 
     void paintsAlignedWhenUnfocused_data()
