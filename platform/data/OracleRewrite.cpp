@@ -160,7 +160,9 @@ Tokens rewriteNames(const Tokens& t, const RoutineCatalog& routines)
         }
         if (tok.kind == TokenKind::Word && last == i && !qualified && !called
             && (dotted == u"SYSDATE" || dotted == u"USER")) {
-            out.push_back(word(dotted == u"SYSDATE" ? QStringLiteral("ORA_SYSDATE()") : QStringLiteral("ORA_USER()")));
+            out.push_back(word(dotted == u"SYSDATE" ? QStringLiteral("ORA_SYSDATE") : QStringLiteral("ORA_USER")));
+            out.push_back(op(QStringLiteral("(")));
+            out.push_back(op(QStringLiteral(")")));
             continue;
         }
         out.push_back(tok.kind == TokenKind::Word ? word(tok.text.toUpper()) : tok);
@@ -461,7 +463,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = realDivision(std::move(t));
     t = oracleNullOrder(std::move(t));
     Rewritten r;
-    r.sql = join(t);
+    r.sql = joinSeparated(t);
     return r;
 }
 

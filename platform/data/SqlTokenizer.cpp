@@ -92,6 +92,35 @@ QString join(const Tokens& tokens)
     return s;
 }
 
+QString joinSeparated(const Tokens& tokens)
+{
+    // Where a token ends depends on at most the three characters after it
+    // (a number's exponent "e+5"), so each token is read back with what
+    // follows it, from the last one to the first.
+    constexpr int lookahead = 3;
+    std::vector<QStringView> pieces;
+    pieces.reserve(tokens.size() * 2);
+    QString tail;
+    static const QString blank = QStringLiteral(" ");
+    static const QString lineBreak = QStringLiteral("\n");
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        const Token& tok = *it;
+        if (tok.kind != TokenKind::Space && !tail.isEmpty()) {
+            const Tokens back = tokenize(tok.text + tail);
+            if (back.front().text != tok.text || back.front().kind != tok.kind) {
+                const QString& gap = tok.kind == TokenKind::Comment && tok.text.startsWith(u"--") ? lineBreak : blank;
+                pieces.push_back(gap);
+                tail = gap + tail;
+            }
+        }
+        pieces.push_back(tok.text);
+        tail = (tok.text + tail).left(lookahead);
+    }
+    QString s;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) s += *it;
+    return s;
+}
+
 int nextSignificant(const Tokens& t, int from)
 {
     for (int i = from; i < int(t.size()); ++i)

@@ -26,6 +26,10 @@ using Tokens = std::vector<Token>;
 
 Tokens tokenize(const QString& sql);
 QString join(const Tokens& tokens);
+// The same text, with a blank (a line break after a line comment) wherever two
+// neighbours would otherwise read back as other tokens: "SELECT" "NULL",
+// "/" "*", "-" "-", "'a'" "'b'". Tokenising the result gives the tokens back.
+QString joinSeparated(const Tokens& tokens);
 
 // Index of the next / previous significant token, or -1.
 int nextSignificant(const Tokens& t, int from);

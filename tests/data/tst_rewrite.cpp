@@ -117,6 +117,15 @@ private slots:
         QTest::newRow("window function kept")
             << QStringLiteral("select count(1) over() total_camara from t")
             << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
+        QTest::newRow("no words fused where the rewrite meets a literal")
+            << QStringLiteral("select''from dual where a='x'||b")
+            << QStringLiteral("SELECT NULL FROM DUAL WHERE A=ORA_CONCAT('x', B)");
+        QTest::newRow("no word fused before a concat")
+            << QStringLiteral("select'a'||'b'from dual")
+            << QStringLiteral("SELECT ORA_CONCAT('a', 'b')FROM DUAL");
+        QTest::newRow("no word fused before a date text")
+            << QStringLiteral("select 1 from h where'05/03/2026'=h.data")
+            << QStringLiteral("SELECT 1 FROM H WHERE ORA_IMPLICIT_DATE(H.DATA, '05/03/2026')=H.DATA");
         QTest::newRow("search statement of the dialogs")
             << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
                               "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")
