@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds everything into build/ (or $R08_BUILD_DIR).
+# R08_SANITIZE=1: the sanitizer build (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, fuzz targets with libFuzzer); give it its own
+# folder, e.g. R08_BUILD_DIR=build-sanitize.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${R08_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${R08_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+args=(-DCMAKE_BUILD_TYPE="${R08_BUILD_TYPE:-RelWithDebInfo}")
+if [ "${R08_SANITIZE:-0}" = 1 ]; then
+  args+=(-DR08_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

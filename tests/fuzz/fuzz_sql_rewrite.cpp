@@ -1,0 +1,94 @@
+// The tokenizer and the Oracle-to-SQLite rewrite of the embedded engine. Any
+// text tokenises without losing a character. A statement the rewrite takes
+// comes out without fused words or new comments: tokenised again, every word
+// is one of the input's or one the engine brings, every comment, literal,
+// quoted name and number was in the input, and the parameters are the same,
+// in the same order.
+#include "DatabaseError.h"
+#include "FuzzCheck.h"
+#include "OracleRewrite.h"
+#include "SqlTokenizer.h"
+
+#include <QSet>
+
+#include <cstdint>
+
+using namespace data::sql;
+
+namespace {
+
+const RoutineCatalog& routines()
+{
+    static const RoutineCatalog catalog{
+        {QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"), false},
+        {QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), true},
+        {QStringLiteral("KORVA.PERMISSAO_EMPRESA"), false},
+        {QStringLiteral("KORVA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE"), false},
+    };
+    return catalog;
+}
+
+const QSet<QString>& engineWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> w{QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("NULL"),
+                        QStringLiteral("NULLS"), QStringLiteral("FIRST"), QStringLiteral("LAST"),
+                        QStringLiteral("ORA_CONCAT"), QStringLiteral("ORA_IMPLICIT_DATE"),
+                        QStringLiteral("ORA_SYSDATE"), QStringLiteral("ORA_USER")};
+        for (auto it = routines().cbegin(); it != routines().cend(); ++it)
+            w << sqlRoutineName(it.key());
+        return w;
+    }();
+    return words;
+}
+
+QStringList ofKind(const Tokens& tokens, TokenKind kind)
+{
+    QStringList out;
+    for (const Token& t : tokens)
+        if (t.kind == kind)
+            out << (kind == TokenKind::Word || kind == TokenKind::Param ? t.text.toUpper() : t.text);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    const QString in = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const Tokens tokens = tokenize(in);
+    fuzzCheck(join(tokens) == in, "the tokenizer lost a character");
+
+    Rewritten r;
+    try {
+        r = rewriteForEmbedded(in, routines());
+    } catch (const data::DatabaseError&) {
+        return 0;
+    }
+    if (r.kind != Rewritten::Kind::Statement)
+        return 0;
+    const Tokens out = tokenize(r.sql);
+
+    const QStringList inWordList = ofKind(tokens, TokenKind::Word);
+    const QSet<QString> inWords(inWordList.cbegin(), inWordList.cend());
+    for (const QString& w : ofKind(out, TokenKind::Word))
+        fuzzCheck(inWords.contains(w) || engineWords().contains(w), "the rewrite fused words or made up one");
+
+    const QStringList inComments = ofKind(tokens, TokenKind::Comment);
+    for (const QString& c : ofKind(out, TokenKind::Comment))
+        fuzzCheck(inComments.contains(c), "the rewrite opened a comment");
+    fuzzCheck(ofKind(out, TokenKind::Comment).size() <= inComments.size(), "the rewrite opened a comment");
+
+    for (TokenKind kind : {TokenKind::String, TokenKind::QuotedIdent, TokenKind::Number}) {
+        const QStringList seen = ofKind(tokens, kind);
+        for (const QString& t : ofKind(out, kind))
+            fuzzCheck(seen.contains(t) || (kind == TokenKind::Number && t == u"1.0"),
+                      "a literal, quoted name or number changed in the rewrite");
+    }
+
+    fuzzCheck(ofKind(out, TokenKind::Param) == ofKind(tokens, TokenKind::Param),
+              "the parameters differ before and after the rewrite");
+    return 0;
+}
