@@ -5,6 +5,7 @@
 #include "platform/report/viewer/FindBar.h"
 #include "platform/report/viewer/OutlinePanel.h"
 #include "platform/report/viewer/ReportViewer.h"
+#include "platform/report/viewer/ThumbnailStrip.h"
 #include "platform/widgets/ErrorDisplay.h"
 
 #include <QAction>
@@ -170,11 +171,15 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setDeadSpace(30);
     ppViewer1->setZoomSetting(report::ReportViewer::ZoomSetting::PageWidth);
+    // Outline and thumbnails at the left of the page, both shown on opening.
     OutlinePanel1 = new report::OutlinePanel(ppViewer1, Splitter1);
+    Thumbnails1 = new report::ThumbnailStrip(ppViewer1, Splitter1);
     Splitter1->insertWidget(0, OutlinePanel1);
+    Splitter1->insertWidget(1, Thumbnails1);
     Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    OutlinePanel1->hide();
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setStretchFactor(2, 1);
+    Splitter1->setSizes({200, 160, 581});
     root->addWidget(Splitter1, 1);
 
     FindBar1 = new report::FindBar(ppViewer1, this);
@@ -192,19 +197,31 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     QPalette sp = L_Status->palette();
     sp.setColor(QPalette::WindowText, Qt::black);
     L_Status->setPalette(sp);
+    B_Cancelar = new QToolButton(Panel1);
+    B_Cancelar->setObjectName(QStringLiteral("B_Cancelar"));
+    B_Cancelar->setText(QStringLiteral("Cancelar"));
+    B_Cancelar->setToolTip(QStringLiteral("Parar a geração do relatório (Esc)"));
+    B_Cancelar->setAutoRaise(true);
+    B_Cancelar->setFocusPolicy(Qt::NoFocus);
+    B_Cancelar->setFixedHeight(15);
+    B_Cancelar->hide();
     auto* statusLay = new QHBoxLayout(Panel1);
     statusLay->setContentsMargins(4, 0, 4, 0);
-    statusLay->addWidget(L_Status);
+    statusLay->addWidget(L_Status, 1);
+    statusLay->addWidget(B_Cancelar);
     root->addWidget(Panel1);
+    connect(B_Cancelar, &QToolButton::clicked, this, &TCF_Preview7::B_CancelarClick);
 
     buildMenu();
 
     connect(ppViewer1, &report::ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(); });
     connect(ppViewer1, &report::ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(); });
+    connect(ppViewer1, &report::ReportViewer::generatingChanged, this, &TCF_Preview7::generatingChanged);
     connect(ppViewer1, &report::ReportViewer::documentChanged, this, [this] {
-        B_Indice->setEnabled(ppViewer1->document() && !ppViewer1->document()->outline().empty());
-        if (!B_Indice->isEnabled() && B_Indice->isChecked())
-            B_Indice->click();
+        // A report without outline nodes shows no empty outline panel.
+        const bool outline = !ppViewer1->document() || !ppViewer1->document()->outline().empty();
+        B_Indice->setEnabled(outline);
+        OutlinePanel1->setVisible(outline && B_Indice->isChecked());
         fitPageField();
     });
 
@@ -291,8 +308,9 @@ void TCF_Preview7::buildToolBar()
     groups->addWidget(Panel2);
     groups->addWidget(Panel3);
 
-    // Outline, find and PDF export: a third group after the two of the window.
-    auto* tools = groupPanel(Panel4, "Panel5", QStringLiteral("Relatório"), 200);
+    // Outline, thumbnails, find and exports: a third group in the room the
+    // window's two leave.
+    auto* tools = groupPanel(Panel4, "Panel5", QStringLiteral("Relatório"), 246);
     auto extra = [tools](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(tools);
         b->setObjectName(QLatin1String(name));
@@ -303,16 +321,23 @@ void TCF_Preview7::buildToolBar()
         b->setFixedHeight(25);
         return b;
     };
-    B_Indice = extra("B_Indice", QStringLiteral("Índice"), QStringLiteral("Mostrar o índice do relatório"));
+    B_Indice = extra("B_Indice", QStringLiteral("Índice"), QStringLiteral("Mostrar ou ocultar o índice do relatório"));
     B_Indice->setCheckable(true);
-    B_Indice->setEnabled(false);
+    B_Indice->setChecked(true);
+    B_Miniaturas = extra("B_Miniaturas", QStringLiteral("Miniaturas"),
+                         QStringLiteral("Mostrar ou ocultar as miniaturas das páginas"));
+    B_Miniaturas->setCheckable(true);
+    B_Miniaturas->setChecked(true);
     B_Localizar = extra("B_Localizar", QStringLiteral("Localizar"), QStringLiteral("Localizar texto no relatório (Ctrl+F)"));
     B_ExportaPDF = extra("B_ExportaPDF", QStringLiteral("PDF"), QStringLiteral("Exportar o relatório para PDF"));
+    B_Planilha = extra("B_Planilha", QStringLiteral("Planilha"), QStringLiteral("Exportar o relatório para planilha (.xlsx)"));
     auto* toolRow = new QHBoxLayout;
     toolRow->setSpacing(1);
     toolRow->addWidget(B_Indice);
+    toolRow->addWidget(B_Miniaturas);
     toolRow->addWidget(B_Localizar);
     toolRow->addWidget(B_ExportaPDF);
+    toolRow->addWidget(B_Planilha);
     toolRow->addStretch();
     static_cast<QVBoxLayout*>(tools->layout())->addLayout(toolRow);
     groups->addWidget(tools);
@@ -351,8 +376,10 @@ void TCF_Preview7::buildToolBar()
     connect(SpeedButton6, &QToolButton::clicked, this, &TCF_Preview7::SpeedButton6Click);
     connect(TelmorComboBox1, &QComboBox::activated, this, &TCF_Preview7::TelmorComboBox1Change);
     connect(B_Indice, &QToolButton::clicked, this, &TCF_Preview7::B_IndiceClick);
+    connect(B_Miniaturas, &QToolButton::clicked, this, &TCF_Preview7::B_MiniaturasClick);
     connect(B_Localizar, &QToolButton::clicked, this, &TCF_Preview7::B_LocalizarClick);
     connect(B_ExportaPDF, &QToolButton::clicked, this, &TCF_Preview7::B_ExportaPDFClick);
+    connect(B_Planilha, &QToolButton::clicked, this, &TCF_Preview7::B_PlanilhaClick);
 }
 
 void TCF_Preview7::fitPageField()
@@ -435,7 +462,7 @@ void TCF_Preview7::FormShow()
 
 void TCF_Preview7::NumEdit1Enter(QObject*)
 {
-    if (Executed)
+    if (Executed || m_busy > 0)
         return;
     whileBusy([this] {
         ppViewer1->printToDevices();
@@ -457,6 +484,7 @@ void TCF_Preview7::closeEvent(QCloseEvent* e)
 {
     if (m_busy > 0) {
         m_closePending = true;
+        ppViewer1->cancelGeneration();
         e->ignore();
         return;
     }
@@ -567,34 +595,53 @@ void TCF_Preview7::B_ImprimeClick()
 
 void TCF_Preview7::B_SairClick() { close(); }
 void TCF_Preview7::Imprime1Click() { B_Imprime->click(); }
-void TCF_Preview7::Sair1Click() { B_Sair->click(); }
+void TCF_Preview7::Sair1Click()
+{
+    // Esc while the report generates stops the generation and keeps the
+    // pages done so far on show; the next Esc closes.
+    if (ppViewer1->isGenerating()) {
+        B_Cancelar->click();
+        return;
+    }
+    B_Sair->click();
+}
+
+void TCF_Preview7::B_CancelarClick() { ppViewer1->cancelGeneration(); }
+
+void TCF_Preview7::generatingChanged(bool generating)
+{
+    B_Cancelar->setVisible(generating);
+    for (QWidget* w : std::initializer_list<QWidget*>{B_Imprime, B_ExportaPDF, B_Planilha})
+        w->setEnabled(!generating);
+    Imprime1->setEnabled(!generating);
+}
 void TCF_Preview7::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
 void TCF_Preview7::Zoom1Click() { TelmorComboBox1->setFocus(Qt::ShortcutFocusReason); }
 
-void TCF_Preview7::B_IndiceClick()
-{
-    const bool show = B_Indice->isChecked();
-    OutlinePanel1->setVisible(show);
-    if (show && Splitter1->sizes().value(0) < 80)
-        Splitter1->setSizes({220, qMax(200, Splitter1->width() - 220)});
-}
+void TCF_Preview7::B_IndiceClick() { OutlinePanel1->setVisible(B_Indice->isChecked()); }
+void TCF_Preview7::B_MiniaturasClick() { Thumbnails1->setVisible(B_Miniaturas->isChecked()); }
 
 void TCF_Preview7::B_LocalizarClick() { FindBar1->activate(); }
 
-void TCF_Preview7::B_ExportaPDFClick()
+QString TCF_Preview7::exportFileName(const QString& caption, const QString& extension, const QString& filter)
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString title = ppViewer1->document() ? ppViewer1->document()->title() : QString();
     QString base = title.isEmpty() ? QStringLiteral("relatorio") : title;
     base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar para PDF"),
-                                                    dir + QLatin1Char('/') + base + QStringLiteral(".pdf"),
-                                                    QStringLiteral("Arquivos PDF (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
-    ExportaPDF(fileName);
+    QString fileName = QFileDialog::getSaveFileName(this, caption, dir + QLatin1Char('/') + base + QLatin1Char('.') + extension,
+                                                    filter);
+    if (!fileName.isEmpty() && !fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        fileName += QLatin1Char('.') + extension;
+    return fileName;
+}
+
+void TCF_Preview7::B_ExportaPDFClick()
+{
+    const QString fileName = exportFileName(QStringLiteral("Exportar para PDF"), QStringLiteral("pdf"),
+                                            QStringLiteral("Arquivos PDF (*.pdf)"));
+    if (!fileName.isEmpty())
+        ExportaPDF(fileName);
 }
 
 bool TCF_Preview7::ExportaPDF(const QString& FileName)
@@ -607,5 +654,22 @@ bool TCF_Preview7::ExportaPDF(const QString& FileName)
     if (ok) {
         L_Status->setText(QStringLiteral("PDF gravado em %1").arg(FileName));
     }
+    return ok;
+}
+
+void TCF_Preview7::B_PlanilhaClick()
+{
+    const QString fileName = exportFileName(QStringLiteral("Exportar para planilha"), QStringLiteral("xlsx"),
+                                            QStringLiteral("Planilhas do Excel (*.xlsx)"));
+    if (!fileName.isEmpty())
+        ExportaPlanilha(fileName);
+}
+
+bool TCF_Preview7::ExportaPlanilha(const QString& FileName)
+{
+    bool ok = false;
+    whileBusy([&] { ok = ppViewer1->exportToXlsx(FileName); });
+    if (ok)
+        L_Status->setText(QStringLiteral("Planilha gravada em %1").arg(FileName));
     return ok;
 }

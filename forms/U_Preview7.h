@@ -20,6 +20,7 @@ class FindBar;
 class OutlinePanel;
 class Report;
 class ReportViewer;
+class ThumbnailStrip;
 } // namespace report
 
 class TCF_Preview7 : public QDialog {
@@ -48,6 +49,7 @@ public:
     report::ReportViewer* ppViewer1 = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* L_Status = nullptr;
+    QToolButton* B_Cancelar = nullptr;     // in the status bar while a generation runs
     QMenu* PopupMenu1 = nullptr;
     QAction* Imprime1 = nullptr;
     QAction* N1 = nullptr;
@@ -55,13 +57,16 @@ public:
     QAction* Zoom1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Sair1 = nullptr;
-    // Beyond the paging and zoom groups: outline, find and PDF export.
+    // Beyond the paging and zoom groups: outline, thumbnails, find and PDF export.
     QToolButton* B_Indice = nullptr;
+    QToolButton* B_Miniaturas = nullptr;
     QToolButton* B_Localizar = nullptr;
     QToolButton* B_ExportaPDF = nullptr;
+    QToolButton* B_Planilha = nullptr;
     QAction* Localizar1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     report::OutlinePanel* OutlinePanel1 = nullptr;
+    report::ThumbnailStrip* Thumbnails1 = nullptr;
     report::FindBar* FindBar1 = nullptr;
 
     // Event handlers.
@@ -83,11 +88,17 @@ public:
     void Irparapgina1Click();
     void Zoom1Click();
     void B_IndiceClick();
+    void B_MiniaturasClick();
     void B_LocalizarClick();
     void B_ExportaPDFClick();
+    void B_CancelarClick();
+    void B_PlanilhaClick();
 
     // Writes the report as a PDF file; false (after showing the error) on failure.
     bool ExportaPDF(const QString& FileName);
+    // Writes the report's spreadsheet (.xlsx); false (after showing the error)
+    // on failure or when its generation was cancelled.
+    bool ExportaPlanilha(const QString& FileName);
 
     bool isExecuted() const { return Executed; }
 
@@ -97,14 +108,19 @@ protected:
 
 private:
     // Runs a generation (preview, print, PDF). A close asked for meanwhile
-    // (the window's close box is served while pages are laid out) waits for
-    // its end: closing from inside a modal loop that has not started yet
-    // would leave Execute waiting on a hidden window.
+    // (input is served while pages are laid out) cancels it and closes once
+    // it has stopped: closing from inside a modal loop that has not started
+    // yet would leave Execute waiting on a hidden window.
     void whileBusy(const std::function<void()>& work);
+    // During a generation: the Cancelar button shows, and what would start
+    // another generation waits for its end.
+    void generatingChanged(bool generating);
 
     void buildToolBar();
     void buildMenu();
     void fitPageField();
+    // Asks where to save an export: `extension` without the dot.
+    QString exportFileName(const QString& caption, const QString& extension, const QString& filter);
 
     bool Executed = false;
     int m_busy = 0;

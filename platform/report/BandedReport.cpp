@@ -4,6 +4,7 @@
 #include "Generator.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPrintDialog>
@@ -14,11 +15,30 @@ namespace report {
 BandedReport::BandedReport(QObject* parent) : Report(parent) {}
 BandedReport::~BandedReport() = default;
 
+namespace {
+
+// Events are served at least this often while bands are laid out, so that a
+// cancel is seen within a few milliseconds at any report size.
+constexpr qint64 kEventIntervalMs = 10;
+
+struct Cancelled {};
+
+// A cancelled document keeps the pages published and the nodes that point at them.
+void pruneOutline(std::vector<OutlineNode>& nodes, int pages)
+{
+    std::erase_if(nodes, [pages](const OutlineNode& n) { return n.page >= pages; });
+    for (OutlineNode& n : nodes)
+        pruneOutline(n.children, pages);
+}
+
+} // namespace
+
 std::shared_ptr<Document> BandedReport::generate()
 {
     if (m_generating)
         throw ReportError(QStringLiteral("O relatório já está sendo gerado."));
     m_generating = true;
+    m_cancelRequested = false;
     auto doc = std::make_shared<Document>();
     doc->setTitle(title);
     m_document = doc;
@@ -26,13 +46,35 @@ std::shared_ptr<Document> BandedReport::generate()
     Generator generator(m_layout, *doc);
     if (fixedPrintDateTime.isValid())
         generator.printDateTime = fixedPrintDateTime;
-    generator.onPagePublished = [this, raw = doc.get()](int index) {
+    const QEventLoop::ProcessEventsFlags events =
+        serveInputWhileGenerating ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    int published = 0;
+    generator.onPagePublished = [&, raw = doc.get()](int index) {
         raw->publishPage(index);
+        published = index + 1;
         emit statusChanged(QStringLiteral("Gerando página %1...").arg(index + 1));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(events);
+        sinceEvents.restart();
+    };
+    generator.beforeBand = [&] {
+        if (sinceEvents.elapsed() >= kEventIntervalMs) {
+            QCoreApplication::processEvents(events);
+            sinceEvents.restart();
+        }
+        if (m_cancelRequested)
+            throw Cancelled{};
     };
     try {
         generator.run();
+    } catch (const Cancelled&) {
+        m_generating = false;
+        doc->removePagesFrom(published);
+        pruneOutline(doc->outlineRef(), published);
+        doc->setCancelled();
+        emit statusChanged(QStringLiteral("Geração cancelada: %1 página(s)").arg(published));
+        return doc;
     } catch (const std::exception& e) {
         m_generating = false;
         doc->fail(QString::fromUtf8(e.what()));
@@ -47,6 +89,12 @@ std::shared_ptr<Document> BandedReport::generate()
     doc->setComplete();
     emit statusChanged(QStringLiteral("%1 página(s)").arg(doc->pageCount()));
     return doc;
+}
+
+void BandedReport::cancel()
+{
+    if (m_generating)
+        m_cancelRequested = true;
 }
 
 void BandedReport::print()
@@ -64,6 +112,8 @@ void BandedReport::print()
     if (toPrinter)
         resolvePrinter();
     auto doc = generate();
+    if (doc->isCancelled())
+        return;
     if (toPdf)
         exportPdf(*doc, textFileName);
     else

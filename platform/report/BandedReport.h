@@ -22,9 +22,12 @@ public:
     Group& group(const QString& name) const { return m_layout.group(name); }
 
     // Runs the events and lays the report out; every finished page is
-    // published and painted by the event loop (user input held back) before
-    // the next one is laid out. A second call while one runs throws.
+    // published and painted by the event loop (user input held back unless
+    // served on request) before the next one is laid out, and events are
+    // served every few milliseconds between bands. A second call while one
+    // runs throws.
     std::shared_ptr<Document> generate() override;
+    void cancel() override;
     // The document of the last generation (null before the first).
     std::shared_ptr<Document> document() const { return m_document; }
 
@@ -47,6 +50,7 @@ private:
     Layout m_layout;
     std::shared_ptr<Document> m_document;
     bool m_generating = false;
+    bool m_cancelRequested = false;
 };
 
 } // namespace report

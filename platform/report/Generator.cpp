@@ -1,9 +1,12 @@
 #include "Generator.h"
 
 #include "NumberFormat.h"
+#include "OutlinePages.h"
+#include "SheetRecorder.h"
 #include "TextMetrics.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace report {
@@ -68,6 +71,9 @@ struct Generator::Private {
     std::vector<Patch> patches;
     std::unordered_map<const Element*, double> calcValues;
     std::unordered_map<const Section*, std::vector<const Element*>> calcsBySection;
+    // The outline node of each group whose section is running (index in the outline).
+    std::unordered_map<const Group*, size_t> openNodes;
+    std::optional<SheetRecorder> sheets;
 
     Private(Layout& l, Document& d, Generator* g) : layout(l), doc(d), q(g), root(l.report()) {}
 
@@ -118,6 +124,22 @@ struct Generator::Private {
             return systemText(e, page, -1);
         default:
             return {};
+        }
+    }
+
+    // An element's value as it prints, for a sheet: totals as numbers.
+    QVariant valueOf(const Element& e) const
+    {
+        switch (e.kind) {
+        case ElementKind::DataText:
+        case ElementKind::Memo:
+            return fieldValue(e.pipeline, e.field);
+        case ElementKind::Calc: {
+            const auto it = calcValues.find(&e);
+            return it == calcValues.end() ? 0.0 : it->second;
+        }
+        default:
+            return textOf(e);
         }
     }
 
@@ -334,6 +356,8 @@ struct Generator::Private {
 
     void startPage()
     {
+        if (q->beforeBand)
+            q->beforeBand();
         doc.appendPage(root.page.paper);
         page = doc.pageCount() - 1;
         contentTop = root.page.margins.top();
@@ -458,10 +482,14 @@ struct Generator::Private {
     // when `fullWidth`), breaking the column or the page when it does not fit.
     void placeBand(Band& band, Flow& f, bool fullWidth)
     {
+        if (q->beforeBand)
+            q->beforeBand();
         if (band.beforePrint)
             band.beforePrint();
         if (!band.visible)
             return;
+        if (!band.sheetRows.empty())
+            sheets->record(band, [this](const Element& e) { return valueOf(e); });
         if (band.newPage) {
             endRow(f);
             if (!atFreshPage(f))
@@ -658,6 +686,7 @@ struct Generator::Private {
     struct Snapshot {
         int pages, page;
         size_t items, patches, outline;
+        std::vector<size_t> sheetRows;
     };
 
     // Runs a child section from startY; returns where it ended on the current page.
@@ -674,7 +703,7 @@ struct Generator::Private {
             return runSection(child, x + child.page.margins.left(), startY);
 
         const Snapshot snap{doc.pageCount(), page, doc.pageRef(page).items.size(), patches.size(),
-                            doc.outline().size()};
+                            doc.outline().size(), sheets->mark()};
         const bool atTop = startY <= contentTop + kEpsilon;
         ++tentative;
         double end;
@@ -695,6 +724,7 @@ struct Generator::Private {
         doc.pageRef(page).items.resize(snap.items);
         patches.resize(snap.patches);
         doc.outlineRef().resize(snap.outline);
+        sheets->rollback(snap.sheetRows);
         const Band* footer = root.band(BandKind::PageFooter);
         contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
         newPage();
@@ -744,7 +774,7 @@ struct Generator::Private {
                 if (row > 0) {
                     p->moveTo(row - 1);
                     for (size_t g = groups.size(); g-- > breakAt;)
-                        placeBand(groups[g]->footer(), f, false);
+                        endGroup(*groups[g], f);
                     p->moveTo(row);
                 }
                 for (size_t g = breakAt; g < groups.size(); ++g)
@@ -756,7 +786,7 @@ struct Generator::Private {
         }
         if (rows > 0) {
             for (size_t g = groups.size(); g-- > 0;)
-                placeBand(groups[g]->footer(), f, false);
+                endGroup(*groups[g], f);
             if (Band* cf = s.band(BandKind::ColumnFooter))
                 placeBand(*cf, f, false);
         }
@@ -782,8 +812,21 @@ struct Generator::Private {
             Pipeline* gp = g.pipeline ? g.pipeline : s.pipeline;
             const QString field = g.outlineField.isEmpty() ? g.breakField : g.outlineField;
             doc.outlineRef().push_back(OutlineNode{displayText(fieldValue(gp, field), {}, false), page, f.y, {}});
+            openNodes[&g] = doc.outline().size() - 1;
         }
         placeBand(g.header(), f, false);
+    }
+
+    // The group's footer; its outline node covers the pages up to here.
+    void endGroup(Group& g, Flow& f)
+    {
+        placeBand(g.footer(), f, false);
+        const auto it = openNodes.find(&g);
+        if (it == openNodes.end())
+            return;
+        if (it->second < doc.outline().size())
+            doc.outlineRef()[it->second].lastPage = page;
+        openNodes.erase(it);
     }
 
     void run()
@@ -791,12 +834,16 @@ struct Generator::Private {
         Section& main = layout.report();
         if (main.beforePrint)
             main.beforePrint();
+        // Sheet columns follow the options as they stand once the report starts.
+        sheets.emplace(main, doc.sheetsRef());
         startPage();
         runSection(main, pageLeft(), contentTop, false);
         finishPage();
         const int total = doc.pageCount();
         for (const Patch& pt : patches)
             doc.pageRef(pt.page).items[pt.item].text = systemText(*pt.e, pt.page, total);
+        if (layout.outlinePageNodes)
+            addPageNodes(doc.outlineRef(), total);
         publishFinished(total);
     }
 };

@@ -18,6 +18,9 @@ public:
 
     // Called with the index of each page once nothing can move it any more.
     std::function<void(int page)> onPagePublished;
+    // Called before each band is laid out; an exception thrown here ends the
+    // run like one from an event (how a generation is cancelled).
+    std::function<void()> beforeBand;
     // The print date and time shown by the system variable; now by default.
     QDateTime printDateTime = QDateTime::currentDateTime();
 

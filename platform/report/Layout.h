@@ -6,6 +6,7 @@
 
 #include "PageModel.h"
 #include "Pipeline.h"
+#include "SheetRow.h"
 
 #include <QHash>
 #include <QMarginsF>
@@ -118,6 +119,9 @@ public:
     // Runs before the band is laid out, at every generation; may change
     // elements, the band's own visibility, and reopen datasets.
     std::function<void()> beforePrint;
+    // Rows the band writes into the document's sheets each time it prints.
+    std::vector<SheetRow> sheetRows;
+    SheetRow& addSheetRow(const QString& sheet) { return sheetRows.emplace_back(sheet); }
 };
 
 class Group final {
@@ -209,6 +213,9 @@ public:
     Element* findElement(const QString& name) const;
     Band* findBand(const QString& name) const;
     Group* findGroup(const QString& name) const;
+
+    // Outline: a "Página n" node under each group node for every page it covers.
+    bool outlinePageNodes = true;
 
 private:
     std::unique_ptr<Section> m_report;

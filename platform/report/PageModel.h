@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "Sheet.h"
+
 namespace report {
 
 struct FontSpec {
@@ -78,6 +80,7 @@ struct OutlineNode {
     int page = 0;                   // 0-based page index
     double y = 0;                   // mm on that page
     std::vector<OutlineNode> children;
+    int lastPage = -1;              // last page of what the node covers; -1: up to the next node
 };
 
 // A generated report, page by page. Pages are appended while the generator
@@ -90,6 +93,8 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     const Page& page(int index) const { return m_pages.at(size_t(index)); }
     const std::vector<OutlineNode>& outline() const { return m_outline; }
+    // Tables for a spreadsheet, filled while the report printed.
+    const std::vector<Sheet>& sheets() const { return m_sheets; }
     bool isComplete() const { return m_complete; }
     QString title() const { return m_title; }
 
@@ -104,7 +109,11 @@ public:
     // Drops pages laid out but never published (a block moved to a new page).
     void removePagesFrom(int index) { if (index < pageCount()) m_pages.resize(size_t(index)); }
     std::vector<OutlineNode>& outlineRef() { return m_outline; }
+    std::vector<Sheet>& sheetsRef() { return m_sheets; }
     void setComplete() { m_complete = true; emit completed(); }
+    // The generation was stopped by the user: the pages published so far stay.
+    void setCancelled() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
     void fail(const QString& message) { m_error = message; emit failed(message); }
     QString error() const { return m_error; }
 
@@ -116,9 +125,11 @@ signals:
 private:
     std::vector<Page> m_pages;
     std::vector<OutlineNode> m_outline;
+    std::vector<Sheet> m_sheets;
     QString m_title;
     QString m_error;
     bool m_complete = false;
+    bool m_cancelled = false;
 };
 
 } // namespace report

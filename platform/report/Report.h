@@ -31,12 +31,25 @@ public:
 
     // Sends the report to the device set: "Printer" prints (print dialog
     // when showPrintDialog), "PDF" writes textFileName. Throws on failure.
+    // A generation cancelled meanwhile sends nothing.
     virtual void print() = 0;
+
+    // Asks a running generation to stop before its next band: generate()
+    // then returns the pages published so far, the document marked
+    // cancelled. No effect when nothing is generating.
+    virtual void cancel() {}
+
+    // While generating, serve the user's input (a preview that offers to
+    // cancel) instead of holding it back until the end.
+    bool serveInputWhileGenerating = false;
 
     // Printer settings: empty printerName means the system's default printer.
     QString printerName;
     bool showPrintDialog = true;
     QString textFileName;       // PDF output path for the "PDF" device
+    // Spreadsheet export (XlsxWriter.h): the workbook's document properties.
+    WorkbookProperties workbook{QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("R08"),
+                                QStringLiteral("R08")};
 
 signals:
     void statusChanged(const QString& text);

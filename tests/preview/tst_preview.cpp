@@ -6,6 +6,7 @@
 #include "platform/report/viewer/FindBar.h"
 #include "platform/report/viewer/OutlinePanel.h"
 #include "platform/report/viewer/ReportViewer.h"
+#include "platform/report/viewer/ThumbnailStrip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -464,10 +465,10 @@ private slots:
     void outlinePanelJumps()
     {
         open(5);
-        QVERIFY(!form->OutlinePanel1->isVisible());
-        QVERIFY(form->B_Indice->isEnabled());
-        form->B_Indice->click();
+        // Outline and thumbnails show on opening; each can be hidden.
         QVERIFY(form->OutlinePanel1->isVisible());
+        QVERIFY(form->Thumbnails1->isVisible());
+        QVERIFY(form->B_Indice->isEnabled());
         QCOMPARE(form->OutlinePanel1->topLevelItemCount(), 5);
         QTreeWidgetItem* item = form->OutlinePanel1->topLevelItem(3);
         QCOMPARE(item->text(0), "Câmara 4");
@@ -477,6 +478,14 @@ private slots:
         QCOMPARE(form->NumEdit1->Value(), 4.0);
         form->B_Indice->click();
         QVERIFY(!form->OutlinePanel1->isVisible());
+        form->B_Miniaturas->click();
+        QVERIFY(!form->Thumbnails1->isVisible());
+        form->B_Miniaturas->click();
+        QVERIFY(form->Thumbnails1->isVisible());
+        // A click on a thumbnail goes to its page.
+        QTest::mouseClick(form->Thumbnails1->viewport(), Qt::LeftButton, {},
+                          form->Thumbnails1->thumbnailRect(2).center());
+        QCOMPARE(form->NumEdit1->Value(), 2.0);
     }
 
     void findAcrossPages()

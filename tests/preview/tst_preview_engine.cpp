@@ -34,7 +34,8 @@ struct ChamberReport {
     MemoryPipeline* pipeline = nullptr;
     std::function<void()> onChamber; // runs before each chamber header
 
-    ChamberReport()
+    // `rowsPerChamber` rows in each of three chambers (the default: 2, 1, 1).
+    explicit ChamberReport(int rowsPerChamber = 0)
     {
         Section& main = rep.layout().report();
         main.page.paper = QSizeF(200, 100);
@@ -43,6 +44,13 @@ struct ChamberReport {
             QStringLiteral("P1"), QStringList{QStringLiteral("CAMARA"), QStringLiteral("SEQ")},
             std::vector<std::vector<QVariant>>{{QStringLiteral("CÂMARA 01"), 1}, {QStringLiteral("CÂMARA 01"), 2},
                                                {QStringLiteral("CÂMARA 02"), 3}, {QStringLiteral("CÂMARA 03"), 4}});
+        if (rowsPerChamber > 0) {
+            std::vector<std::vector<QVariant>> rows;
+            for (int c = 1; c <= 3; ++c)
+                for (int i = 0; i < rowsPerChamber; ++i)
+                    rows.push_back({QStringLiteral("CÂMARA %1").arg(c, 2, 10, QLatin1Char('0')), int(rows.size()) + 1});
+            pipeline->setRows(std::move(rows));
+        }
         main.pipeline = pipeline;
         main.pageFooter().height = 5;
         main.pageFooter().addLabel(QStringLiteral("lblFooter"), QRectF(0, 0, 50, 5), QStringLiteral("Rodapé"), kFont);
@@ -116,9 +124,11 @@ private slots:
         QTest::keyClick(form.NumEdit1, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(form.ppViewer1->absolutePageNo(), 4);
 
-        // Outline nodes from the group, one per chamber.
-        form.B_Indice->click();
+        // Outline nodes from the group, one per chamber, shown on opening.
+        QVERIFY(form.OutlinePanel1->isVisible());
         QCOMPARE(form.OutlinePanel1->topLevelItemCount(), 3);
+        QCOMPARE(form.OutlinePanel1->topLevelItem(1)->childCount(), 1);
+        QCOMPARE(form.OutlinePanel1->topLevelItem(1)->child(0)->text(0), "Página 2");
         QCOMPARE(form.OutlinePanel1->topLevelItem(1)->text(0), "CÂMARA 02");
         QTest::mouseClick(form.OutlinePanel1->viewport(), Qt::LeftButton, {},
                           form.OutlinePanel1->visualItemRect(form.OutlinePanel1->topLevelItem(1)).center());
@@ -168,21 +178,134 @@ private slots:
         QCOMPARE(marks[1].toObject()[QStringLiteral("destpageposfrom1")].toInt(), 2);
     }
 
-    // Closing the window while the report is being generated: the generation
-    // ends, Execute returns and nothing is left half done.
-    void closedWhileGenerating()
+    // "Planilha" writes the sheets of the report on show, without running
+    // the report again; a folder that does not exist is a clear message.
+    void spreadsheetFromThePreview()
     {
         ChamberReport r;
-        TCF_Preview7 form;
+        r.rep.layout().report().detail().addSheetRow(QStringLiteral("Report"))
+            .field(QStringLiteral("Câmara"), r.pipeline, QStringLiteral("CAMARA"))
+            .field(QStringLiteral("Seq."), r.pipeline, QStringLiteral("SEQ"));
         int headers = 0;
-        r.onChamber = [&] {
-            if (++headers == 2)
+        r.onChamber = [&] { ++headers; };
+        TCF_Preview7 form;
+        form.ppViewer1->setReport(&r.rep);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(headers, 3);
+        QVERIFY(form.B_Planilha->isEnabled());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mapa.xlsx"));
+        QVERIFY(form.ExportaPlanilha(file));
+        QVERIFY(form.L_Status->text().contains(file));
+        QFile xlsx(file);
+        QVERIFY(xlsx.open(QIODevice::ReadOnly));
+        QCOMPARE(xlsx.read(2), QByteArray("PK"));
+        QCOMPARE(headers, 3);
+
+        QString shown;
+        std::function<void()> poll = [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            QTimer::singleShot(20, poll);
+        };
+        QTimer::singleShot(20, poll);
+        QVERIFY(!form.ExportaPlanilha(dir.filePath(QStringLiteral("nao/existe/mapa.xlsx"))));
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.contains(QStringLiteral("não existe")), qPrintable(shown));
+        QVERIFY(form.isVisible());
+    }
+
+    // Cancelar, Esc or closing the window while a long report generates
+    // stops it before the next band: the pages done so far stay, the window
+    // (unless closed) stays usable, and the next request runs to the end.
+    void cancelStopsAtTheNextBand_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inSummary");
+        QTest::newRow("Cancelar on the first page") << "Cancelar" << false;
+        QTest::newRow("Esc on the first page") << "Esc" << false;
+        QTest::newRow("closing on the first page") << "close" << false;
+        QTest::newRow("Cancelar during the summary") << "Cancelar" << true;
+    }
+    void cancelStopsAtTheNextBand()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, inSummary);
+        ChamberReport r(2000);          // 403 pages
+        TCF_Preview7 form;
+        bool armed = true;
+        int bands = 0, bandsAtCancel = -1, pagesAtCancel = -1;
+        auto cancel = [&] {
+            armed = false;
+            bandsAtCancel = bands;
+            pagesAtCancel = form.ppViewer1->pageCount();
+            QVERIFY(form.B_Cancelar->isVisible());
+            QVERIFY(!form.B_Imprime->isEnabled());
+            if (how == u"Cancelar")
+                QTest::mouseClick(form.B_Cancelar, Qt::LeftButton);
+            else if (how == u"Esc")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
                 form.close();
         };
+        Section& main = r.rep.layout().report();
+        main.detail().beforePrint = [&] {
+            ++bands;
+            if (armed && !inSummary && bands == 20)  // the first page is out
+                cancel();
+        };
+        main.summary().beforePrint = [&] {
+            ++bands;
+            if (armed && inSummary)
+                cancel();
+        };
+        struct After {
+            bool open = false, cancelShown = true, printable = false;
+            QString status;
+        } after;
+        // Closed by the test once the generation has stopped, unless the
+        // cancel closed it; the watchdog would reject it otherwise.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, &form, &QDialog::reject);
+        watchdog.start(20000);
+        connect(form.ppViewer1, &ReportViewer::generatingChanged, &form, [&](bool generating) {
+            if (generating || how == u"close")
+                return;
+            QTimer::singleShot(0, &form, [&] {
+                after = {form.isVisible(), form.B_Cancelar->isVisible(), form.B_Imprime->isEnabled(),
+                         form.L_Status->text()};
+                form.B_Sair->click();
+            });
+        });
         form.Execute(&r.rep);
-        QCOMPARE(headers, 3);
+        QCOMPARE(bands, bandsAtCancel);         // not one band after the request
+        const Document* doc = form.ppViewer1->document();
+        QVERIFY(doc && doc->isCancelled());
+        QVERIFY(!doc->isComplete());
+        QCOMPARE(form.ppViewer1->pageCount(), inSummary ? 402 : 1);
+        QVERIFY(pagesAtCancel <= form.ppViewer1->pageCount());
+        QVERIFY(watchdog.isActive());
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.ppViewer1->pageCount(), 4);
+        if (how != u"close") {
+            QVERIFY(after.open);
+            QVERIFY(!after.cancelShown);
+            QVERIFY(after.printable);
+            QVERIFY2(after.status.contains(QStringLiteral("cancelada")), qPrintable(after.status));
+        }
+        for (const auto& chamber : doc->outline())
+            QVERIFY(chamber.page < doc->pageCount());
+
+        // The next request runs to the end.
+        how = QString();
+        form.Execute(&r.rep);
+        QVERIFY(form.ppViewer1->document()->isComplete());
+        QCOMPARE(form.ppViewer1->pageCount(), 403);
+        QVERIFY(!form.isVisible());
     }
 
     void unwritablePdfAndMissingPrinter()

@@ -1,9 +1,10 @@
 // The viewer widget on its own: paging, zoom, early pages, errors, painting,
-// printing through the report, its keys, and the text finder.
+// printing through the report, its keys, the text finder and the thumbnails.
 
 #include "FakeReport.h"
 #include "platform/report/viewer/ReportViewer.h"
 #include "platform/report/viewer/TextFinder.h"
+#include "platform/report/viewer/ThumbnailStrip.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -178,6 +179,59 @@ private slots:
         // The hit is marked in yellow over the paper.
         const QColor mark = img.pixelColor(page.left() + int(65 * s), page.top() + int(24 * s));
         QVERIFY(mark.red() > 200 && mark.green() > 200 && mark.blue() < 200);
+    }
+
+    // Thumbnails are painted for the pages in view only, each once while it
+    // stays in view; they fill in while the report generates; the current
+    // page is marked and a click shows the page.
+    void thumbnailsPaintWhatIsInView()
+    {
+        make(60);
+        QWidget window;
+        window.resize(180, 500);
+        report::ThumbnailStrip strip(viewer.get(), &window);
+        strip.resize(180, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int cell = strip.thumbnailRect(2).top() - strip.thumbnailRect(1).top();
+        const int inView = strip.viewport()->height() / cell + 1;
+        QVERIFY(inView >= 2 && inView < 10);
+
+        QList<int> rendersWhileGenerating;
+        rep->afterPage = [&](int index) {
+            QCoreApplication::processEvents(); // as the engine does after each page
+            if (index == 0 || index == 29)
+                rendersWhileGenerating << strip.renderCount();
+        };
+        viewer->printToDevices();
+        QCoreApplication::processEvents();
+        // The first page was already painted while the rest was laid out;
+        // no more than a screenful ever was.
+        QCOMPARE(rendersWhileGenerating.size(), 2);
+        QVERIFY(rendersWhileGenerating[1] >= 1);
+        QVERIFY2(strip.renderCount() <= inView + 1, qPrintable(QString::number(strip.renderCount())));
+        const int shown = strip.renderCount();
+        strip.viewport()->repaint();
+        QCOMPARE(strip.renderCount(), shown);   // kept, not painted again
+
+        // Scrolling to the end paints the last screenful only.
+        strip.verticalScrollBar()->setValue(strip.verticalScrollBar()->maximum());
+        strip.viewport()->repaint();
+        QVERIFY(strip.renderCount() - shown <= inView + 1);
+        QCOMPARE(strip.pageAt(strip.viewport()->rect().bottomLeft() - QPoint(0, 20)), 60);
+
+        // A click shows that page; it is marked in the strip.
+        const QRect target = strip.thumbnailRect(58);
+        QTest::mouseClick(strip.viewport(), Qt::LeftButton, {}, target.center());
+        QCOMPARE(viewer->absolutePageNo(), 58);
+        const QImage shot = strip.viewport()->grab().toImage();
+        const QColor mark = strip.palette().color(QPalette::Highlight);
+        QCOMPARE(shot.pixelColor(target.topLeft() - QPoint(2, 2)), mark);
+        QVERIFY(shot.pixelColor(strip.thumbnailRect(57).topLeft() - QPoint(2, 2)) != mark);
+
+        // Going to a page out of view brings its thumbnail into view.
+        viewer->gotoPage(5);
+        QVERIFY(strip.viewport()->rect().contains(strip.thumbnailRect(5)));
     }
 
     void keysOnThePage()

@@ -41,6 +41,29 @@ void smallPage(Section& s)
     s.page.margins = QMarginsF(10, 10, 10, 10);
 }
 
+// Chambers (CAMARA) on new pages with an outline node each, their rows
+// (SEQ) under a page header, a page footer and a summary page.
+void chamberLayout(Section& main, Table& t)
+{
+    smallPage(main);
+    main.pipeline = t.pipeline;
+    main.pageHeader().height = 5;
+    main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 5), QStringLiteral("Mapa"), kFont);
+    main.pageFooter().height = 5;
+    main.pageFooter().addLabel(QStringLiteral("lblFooter"), QRectF(0, 0, 50, 5), QStringLiteral("Rodapé"), kFont);
+    Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
+    g.newPage = true;
+    g.outline = true;
+    g.header().height = 6;
+    g.header().addDataText(QStringLiteral("txtCamara"), QRectF(0, 0, 40, 6), t.pipeline, QStringLiteral("CAMARA"), kFont);
+    g.footer().visible = false;
+    main.detail().height = 5;
+    main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("SEQ"), kFont);
+    main.summary().newPage = true;
+    main.summary().height = 5;
+    main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 40, 5), QStringLiteral("Resumo"), kFont);
+}
+
 Rows numbered(int n, int groupSize = 0)
 {
     Rows rows;
@@ -60,26 +83,10 @@ private slots:
     {
         BandedReport rep;
         Section& main = rep.layout().report();
-        smallPage(main);
         Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")},
                 {{QStringLiteral("C1"), 1}, {QStringLiteral("C1"), 2}, {QStringLiteral("C2"), 3},
                  {QStringLiteral("C3"), 4}, {QStringLiteral("C3"), 5}});
-        main.pipeline = t.pipeline;
-        main.pageHeader().height = 5;
-        main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 5), QStringLiteral("Mapa"), kFont);
-        main.pageFooter().height = 5;
-        main.pageFooter().addLabel(QStringLiteral("lblFooter"), QRectF(0, 0, 50, 5), QStringLiteral("Rodapé"), kFont);
-        Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
-        g.newPage = true;
-        g.outline = true;
-        g.header().height = 6;
-        g.header().addDataText(QStringLiteral("txtCamara"), QRectF(0, 0, 40, 6), t.pipeline, QStringLiteral("CAMARA"), kFont);
-        g.footer().visible = false;
-        main.detail().height = 5;
-        main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("SEQ"), kFont);
-        main.summary().newPage = true;
-        main.summary().height = 5;
-        main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 40, 5), QStringLiteral("Resumo"), kFont);
+        chamberLayout(main, t);
 
         auto doc = rep.generate();
         QVERIFY(doc->isComplete());
@@ -102,6 +109,49 @@ private slots:
         QCOMPARE(doc->outline()[1].title, QStringLiteral("C2"));
         QCOMPARE(doc->outline()[1].page, 1);
         QCOMPARE(doc->outline()[2].page, 2);
+    }
+
+    // Under each chamber node, a node for every page of that chamber; the
+    // summary page belongs to no chamber.
+    void outlinePageNodes_data()
+    {
+        QTest::addColumn<bool>("pageNodes");
+        QTest::newRow("page nodes") << true;
+        QTest::newRow("groups only") << false;
+    }
+    void outlinePageNodes()
+    {
+        QFETCH(bool, pageNodes);
+        Rows rows;
+        for (int i = 1; i <= 30; ++i)
+            rows.push_back({QStringLiteral("C1"), i});
+        rows.push_back({QStringLiteral("C2"), 31});
+        BandedReport rep;
+        rep.layout().outlinePageNodes = pageNodes;
+        Section& main = rep.layout().report();
+        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, rows);
+        chamberLayout(main, t);
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), 5);  // C1 on three pages, C2, the summary
+        const auto& outline = doc->outline();
+        QCOMPARE(outline.size(), size_t(2));
+        QStringList kids;
+        QList<int> kidPages;
+        for (const OutlineNode& chamber : outline) {
+            kids << chamber.title + QLatin1Char(':');
+            for (const OutlineNode& page : chamber.children) {
+                kids << page.title;
+                kidPages << page.page;
+                QCOMPARE(page.y, 0.0);
+                QVERIFY(page.children.empty());
+            }
+        }
+        if (pageNodes) {
+            QCOMPARE(kids, QStringList({"C1:", "Página 1", "Página 2", "Página 3", "C2:", "Página 4"}));
+            QCOMPARE(kidPages, QList<int>({0, 1, 2, 3}));
+        } else {
+            QCOMPARE(kids, QStringList({"C1:", "C2:"}));
+        }
     }
 
     void newPageGroupsWithTitleAndColumnHeader()

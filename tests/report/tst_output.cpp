@@ -142,7 +142,8 @@ private slots:
                 QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s(yes)\\s+(yes|no)\\s+(yes|no)\\s"))), qPrintable(fonts));
     }
 
-    // Every group node becomes a bookmark to its own page, at its height.
+    // Every group node becomes a bookmark to its own page, at its height,
+    // with a bookmark per page of the chamber under it.
     void pdfBookmarks()
     {
         QTemporaryDir dir;
@@ -158,7 +159,10 @@ private slots:
             const QJsonObject item = outlines[c].toObject();
             QCOMPARE(item.value(QStringLiteral("title")).toString(), QStringLiteral("CÂMARA %1").arg(c + 1));
             QCOMPARE(item.value(QStringLiteral("destpageposfrom1")).toInt(), c + 1);
-            QVERIFY(item.value(QStringLiteral("kids")).toArray().isEmpty());
+            const QJsonArray pages = item.value(QStringLiteral("kids")).toArray();
+            QCOMPARE(pages.size(), 1);
+            QCOMPARE(pages[0].toObject().value(QStringLiteral("title")).toString(), QStringLiteral("Página %1").arg(c + 1));
+            QCOMPARE(pages[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), c + 1);
         }
         // The text is still there after the rewrite.
         const QString text = run(QStringLiteral("pdftotext"), {rep.textFileName, QStringLiteral("-")});

@@ -1,6 +1,7 @@
 #include "ReportViewer.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/XlsxWriter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -89,6 +90,7 @@ void ReportViewer::onPageAdded(int index)
         return;
     m_published = qMax(m_published, index + 1);
     setStatus(tr("Gerando página %1...").arg(index + 1));
+    emit pagesAdded(m_published);
     if (index == 0) {
         m_page = 0;
         updateLayout();
@@ -100,7 +102,7 @@ void ReportViewer::onPageAdded(int index)
 
 void ReportViewer::printToDevices()
 {
-    if (!m_report)
+    if (!m_report || isGenerating())
         return;
     m_document.reset();
     m_live = nullptr;
@@ -108,14 +110,12 @@ void ReportViewer::printToDevices()
     m_page = 0;
     m_highlightPage = -1;
     m_highlight = QRectF();
-    m_generating = true;
     setStatus(tr("Gerando relatório..."));
     m_report->setDeviceType(QStringLiteral("Screen"));
     std::shared_ptr<Document> doc;
     try {
-        doc = m_report->generate();
+        whileGenerating(m_generating, [&] { doc = m_report->generate(); });
     } catch (...) {
-        m_generating = false;
         m_live = nullptr;
         updateLayout();
         viewport()->update();
@@ -123,9 +123,40 @@ void ReportViewer::printToDevices()
         emit documentChanged();
         throw;
     }
-    m_generating = false;
     m_live = nullptr;
+    // The page the user went to while the pages came in stays on show.
+    const int page = m_page;
     setDocument(std::move(doc));
+    setCurrentPage(page);
+    if (m_document && m_document->isCancelled())
+        setStatus(tr("Geração cancelada: página %1 de %2").arg(absolutePageNo()).arg(pageCount()));
+}
+
+void ReportViewer::whileGenerating(bool& flag, const std::function<void()>& generation)
+{
+    const bool served = m_report->serveInputWhileGenerating;
+    m_report->serveInputWhileGenerating = true;
+    flag = true;
+    emit generatingChanged(true);
+    auto end = [&] {
+        flag = false;
+        if (m_report)
+            m_report->serveInputWhileGenerating = served;
+        emit generatingChanged(false);
+    };
+    try {
+        generation();
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+}
+
+void ReportViewer::cancelGeneration()
+{
+    if (m_report && isGenerating())
+        m_report->cancel();
 }
 
 void ReportViewer::setDocument(std::shared_ptr<Document> document)
@@ -152,25 +183,45 @@ void ReportViewer::exportToPdf(const QString& fileName)
     sendTo(QStringLiteral("PDF"), fileName, tr("Gravando PDF..."));
 }
 
+bool ReportViewer::exportToXlsx(const QString& fileName)
+{
+    if (!m_report || isGenerating())
+        return false;
+    std::shared_ptr<Document> doc = m_document;
+    setStatus(tr("Gravando planilha..."));
+    bool written = false;
+    try {
+        if (!doc || !doc->isComplete())
+            whileGenerating(m_sending, [&] { doc = m_report->generate(); });
+        if (!doc->isCancelled()) {
+            writeXlsx(*doc, fileName, m_report->workbook);
+            written = true;
+        }
+    } catch (...) {
+        statusForPage();
+        throw;
+    }
+    statusForPage();
+    return written;
+}
+
 void ReportViewer::sendTo(const QString& device, const QString& fileName, const QString& status)
 {
-    if (!m_report)
+    if (!m_report || isGenerating())
         return;
     const QString oldDevice = m_report->deviceType();
     const QString oldFile = m_report->textFileName;
     m_report->setDeviceType(device);
     if (!fileName.isEmpty())
         m_report->textFileName = fileName;
-    m_sending = true;
     auto restore = [&] {
-        m_sending = false;
         m_report->setDeviceType(oldDevice);
         m_report->textFileName = oldFile;
         statusForPage();
     };
     setStatus(status);
     try {
-        m_report->print();
+        whileGenerating(m_sending, [this] { m_report->print(); });
     } catch (...) {
         restore();
         throw;

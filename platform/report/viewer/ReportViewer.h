@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace report {
@@ -31,10 +32,21 @@ public:
     void setDocument(std::shared_ptr<Document> document);
     const Document* document() const;
 
+    // Stops the generation running for this viewer (preview, print or file)
+    // before its next band; the pages done so far stay on show.
+    void cancelGeneration();
+    // A generation for this viewer is running; the user's input is served
+    // meanwhile, so that it can be cancelled.
+    bool isGenerating() const { return m_generating || m_sending; }
+
     // Sends the attached report to its printer; throws on failure.
     void print();
     // Writes the attached report as a PDF file; throws on failure.
     void exportToPdf(const QString& fileName);
+    // Writes the report's sheets as an .xlsx workbook: those of the document
+    // on show when it is complete, else of a new generation; false when that
+    // generation was cancelled. Throws on failure.
+    bool exportToXlsx(const QString& fileName);
 
     // Paging; page numbers are 1-based, out-of-range numbers are clamped.
     void firstPage();
@@ -89,6 +101,10 @@ signals:
     void statusChanged(const QString& text);
     // A new document is shown (after a generation or setDocument).
     void documentChanged();
+    // The document being generated has `count` pages to show now.
+    void pagesAdded(int count);
+    // A generation for this viewer started or ended.
+    void generatingChanged(bool generating);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -108,6 +124,9 @@ private:
     QSizeF currentPageSize() const;
     void statusForPage();
     void sendTo(const QString& device, const QString& fileName, const QString& status);
+    // Runs `generation` with the user's input served and generatingChanged
+    // raised around it.
+    void whileGenerating(bool& flag, const std::function<void()>& generation);
 
     QPointer<Report> m_report;
     std::shared_ptr<Document> m_document;
