@@ -113,12 +113,14 @@ std::unique_ptr<Section> carcassGrid(Pipeline* p, BandedReport* rep)
     detail.height = 2.9;
     detail.canGrow = true;
     double x = 0;
+    Element* statusBox = nullptr;
     for (int i = 0; i < 7; ++i) {
         const QString n = QString::number(i);
         if (i == 6) {
             Element& region = head.addRegion(QStringLiteral("ppRegionConformePara"), QRectF(x, 0, widths[i], 7.4));
             headerCell(region, QStringLiteral("lblHead") + n, x, widths[i], 7.4, QString::fromUtf8(heads[i]), f7);
             Element& data = detail.addRegion(QStringLiteral("ppRegionDadosConformePara"), QRectF(x, 0, widths[i], 2.9));
+            statusBox = &data;
             Element& shape = data.addShape(QStringLiteral("ppShape45"), QRectF(x, 0, widths[i], 2.9), Qt::white, Qt::black);
             shape.penWidth = 0.1;
             shape.stretchWithParent = true;
@@ -131,6 +133,20 @@ std::unique_ptr<Section> carcassGrid(Pipeline* p, BandedReport* rep)
         }
         x += widths[i];
     }
+    // One spreadsheet row per carcass row, with its chamber's heading fields.
+    Pipeline* chamber = rep->layout().report().pipeline;
+    detail.addSheetRow(QStringLiteral("Report"))
+        .field(QStringLiteral("Câmara"), chamber, QStringLiteral("CAMARA"))
+        .field(QStringLiteral("Data Fechamento"), chamber, QStringLiteral("DATA_FECHAMENTO_CAMARA"), CellType::Date)
+        .field(QStringLiteral("Maturação"), chamber, QStringLiteral("DESC_MATURACAO"))
+        .field(QStringLiteral("Lote"), p, QStringLiteral("SEQ_LOTE"), CellType::Number)
+        .field(QStringLiteral("Seq."), p, QStringLiteral("SEQUENCIA_ABATE"), CellType::Number)
+        .field(QStringLiteral("Banda"), p, QStringLiteral("BANDA"))
+        .field(QStringLiteral("Habilitação"), p, QStringLiteral("CLASSIFICACAO"))
+        .field(QStringLiteral("SISBOV"), p, QStringLiteral("NUMERO_DIA"), CellType::Text)
+        .field(QStringLiteral("Motivo Desclassificação"), p, QStringLiteral("ANOMALIAS"), CellType::Text)
+        .field(QStringLiteral("Conforme Para"), p, QStringLiteral("STATUS"), CellType::Text)
+        .shownWith(*statusBox);
     const int graxaria = p->fieldIndex(QStringLiteral("GRAXARIA"));
     detail.beforePrint = [rep, p, graxaria] {
         const bool rendering = p->value(p->currentRow(), graxaria).toInt() == 1;
@@ -198,6 +214,9 @@ std::unique_ptr<Section> summaryGrid(Pipeline* resumo, Pipeline* leg, Pipeline* 
         x += widths[i];
     }
     s->detail().addLine(QStringLiteral("lineResumoEnd"), QRectF(x, 0, 0, 4.5), LinePosition::Left, 0.26).stretchWithParent = true;
+    SheetRow& resumoRow = s->detail().addSheetRow(QStringLiteral("Resumo"));
+    for (int i = 0; i < 7; ++i)
+        resumoRow.field(QString::fromUtf8(heads[i]), resumo, QString::fromLatin1(fields[i]), i >= 4 ? CellType::Number : CellType::Text);
     s->detail().addLine(QStringLiteral("lineResumoBottom"), QRectF(0, 4.5, x, 0), LinePosition::Bottom, 0.1).stretchWithParent = true;
 
     Band& sum = s->summary();
@@ -207,10 +226,12 @@ std::unique_ptr<Section> summaryGrid(Pipeline* resumo, Pipeline* leg, Pipeline* 
     headerCell(sum, QStringLiteral("lblTotalGeral"), 0, 55, 4.5, QStringLiteral("Total"), arial(8, true));
     const char* calcs[] = {"ppDBCalc4", "ppDBCalc5", "ppDBCalc6"};
     double cx = 55 + 23 + 69.5 + 41.5;
+    SheetRow& totalRow = sum.addSheetRow(QStringLiteral("Resumo")).constant(QStringLiteral("Câmara"), QStringLiteral("Total"));
     for (int i = 0; i < 3; ++i) {
         Element& c = sum.addCalc(QString::fromLatin1(calcs[i]), QRectF(cx, 0, widths[4 + i], 4.5), CalcKind::Sum, resumo,
                                  QString::fromLatin1(fields[4 + i]), arial(8));
         c.pen = Qt::black;
+        totalRow.element(QString::fromUtf8(heads[4 + i]), c, CellType::Number);
         cx += widths[4 + i];
     }
     Element& l1 = sum.addSubReport(QStringLiteral("ppSubReport6"), QRectF(0, 8, 107.2, 17),

@@ -1,6 +1,9 @@
 // Opens the preview window on the R08-shaped synthetic report, to look at it.
-// Usage: preview_demo [rows] [--grab file.png] [--zoom index] [--page n] [--find text] [--outline]
-// With --grab the window is saved as a picture and closed once the report shows.
+// Usage: preview_demo [rows] [--grab file.png] [--zoom index] [--page n] [--find text]
+//                     [--grab-generating file.png] [--xlsx file.xlsx] [--size WxH]
+// With --grab the window is saved as a picture and closed once the report shows;
+// --grab-generating saves it while the third page is being laid out; --xlsx
+// writes the spreadsheet before closing.
 
 #include "SyntheticReport.h"
 #include "NumEdit.h"
@@ -19,8 +22,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     int rows = 6000, zoom = -1, page = 0;
-    QString grab, find;
-    bool outline = false;
+    QString grab, find, grabGenerating, xlsx, size;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--grab") && i + 1 < args.size())
@@ -31,8 +33,12 @@ int main(int argc, char** argv)
             page = args[++i].toInt();
         else if (args[i] == QLatin1String("--find") && i + 1 < args.size())
             find = args[++i];
-        else if (args[i] == QLatin1String("--outline"))
-            outline = true;
+        else if (args[i] == QLatin1String("--grab-generating") && i + 1 < args.size())
+            grabGenerating = args[++i];
+        else if (args[i] == QLatin1String("--xlsx") && i + 1 < args.size())
+            xlsx = args[++i];
+        else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
+            size = args[++i];
         else
             rows = args[i].toInt();
     }
@@ -50,14 +56,14 @@ int main(int argc, char** argv)
             }
             if (page > 0)
                 preview.ppViewer1->gotoPage(page);
-            if (outline)
-                preview.B_Indice->click();
+            if (!xlsx.isEmpty())
+                preview.ExportaPlanilha(xlsx);
             if (!find.isEmpty()) {
                 preview.FindBar1->activate();
                 preview.FindBar1->editor()->setText(find);
                 preview.FindBar1->findNext();
             }
-            if (zoom >= 0 || page > 0 || outline || !find.isEmpty())
+            if (zoom >= 0 || page > 0 || !find.isEmpty())
                 preview.TelmorComboBox1->setFocus();
             QTimer::singleShot(300, &preview, [&] {
                 preview.grab().save(grab);
@@ -66,6 +72,16 @@ int main(int argc, char** argv)
           });
         });
     }
+    if (!grabGenerating.isEmpty()) {
+        QObject::connect(rep.get(), &report::Report::documentStarted, &preview, [&](report::Document* doc) {
+            QObject::connect(doc, &report::Document::pageAdded, &preview, [&](int index) {
+                if (index == 2)
+                    preview.grab().save(grabGenerating);
+            });
+        });
+    }
+    if (const QStringList wh = size.split(QLatin1Char('x')); wh.size() == 2)
+        preview.resize(wh[0].toInt(), wh[1].toInt());   // where no window manager maximizes it
     preview.Execute(rep.get());
     return 0;
 }

@@ -133,6 +133,11 @@ private slots:
         QTest::mouseClick(form.OutlinePanel1->viewport(), Qt::LeftButton, {},
                           form.OutlinePanel1->visualItemRect(form.OutlinePanel1->topLevelItem(1)).center());
         QCOMPARE(form.ppViewer1->absolutePageNo(), 2);
+        // The outline marks the page on show, its chamber opened.
+        QCOMPARE(form.OutlinePanel1->currentItem()->text(0), "Página 2");
+        QVERIFY(form.OutlinePanel1->topLevelItem(1)->isExpanded());
+        form.SpeedButton5->click();
+        QCOMPARE(form.OutlinePanel1->currentItem()->text(0), "Página 3");
 
         // Find reaches every page.
         QTest::keyClick(form.NumEdit1, Qt::Key_F, Qt::ControlModifier);

@@ -3,6 +3,7 @@
 #include "ReportViewer.h"
 
 #include <QHeaderView>
+#include <QTreeWidgetItemIterator>
 
 namespace report {
 
@@ -43,6 +44,22 @@ OutlinePanel::OutlinePanel(ReportViewer* viewer, QWidget* parent)
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { jump(item); });
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { jump(item); });
     connect(viewer, &ReportViewer::documentChanged, this, &OutlinePanel::reload);
+    connect(viewer, &ReportViewer::pageChanged, this, &OutlinePanel::follow);
+}
+
+void OutlinePanel::follow(int absolutePageNo)
+{
+    // The deepest node that starts on the page on show: its page node when
+    // the outline has them, which opens its chamber.
+    QTreeWidgetItem* found = nullptr;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if ((*it)->data(0, kPageRole).toInt() == absolutePageNo - 1 && (!found || (*it)->parent() == found))
+            found = *it;
+    if (!found || found == currentItem())
+        return;
+    const QSignalBlocker quiet(this);
+    setCurrentItem(found);
+    scrollToItem(found);
 }
 
 void OutlinePanel::reload()

@@ -18,6 +18,8 @@ public:
 
 private:
     void jump(QTreeWidgetItem* item);
+    // Marks the node of the page on show.
+    void follow(int absolutePageNo);
 
     ReportViewer* m_viewer;
 };
