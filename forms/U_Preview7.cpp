@@ -646,14 +646,18 @@ void TCF_Preview7::B_ExportaPDFClick()
 
 bool TCF_Preview7::ExportaPDF(const QString& FileName)
 {
-    bool ok = false;
-    whileBusy([&] {
+    return exportFile([&] {
         ppViewer1->exportToPdf(FileName);
-        ok = true;
-    });
-    if (ok) {
-        L_Status->setText(QStringLiteral("PDF gravado em %1").arg(FileName));
-    }
+        return true;
+    }, QStringLiteral("PDF gravado em %1").arg(FileName));
+}
+
+bool TCF_Preview7::exportFile(const std::function<bool()>& write, const QString& done)
+{
+    bool ok = false;
+    whileBusy([&] { ok = write(); });
+    if (ok)
+        L_Status->setText(done);
     return ok;
 }
 
@@ -667,9 +671,6 @@ void TCF_Preview7::B_PlanilhaClick()
 
 bool TCF_Preview7::ExportaPlanilha(const QString& FileName)
 {
-    bool ok = false;
-    whileBusy([&] { ok = ppViewer1->exportToXlsx(FileName); });
-    if (ok)
-        L_Status->setText(QStringLiteral("Planilha gravada em %1").arg(FileName));
-    return ok;
+    return exportFile([&] { return ppViewer1->exportToXlsx(FileName); },
+                      QStringLiteral("Planilha gravada em %1").arg(FileName));
 }

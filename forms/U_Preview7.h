@@ -119,6 +119,8 @@ private:
     void buildToolBar();
     void buildMenu();
     void fitPageField();
+    // Runs an export (false: nothing written) and says where it went.
+    bool exportFile(const std::function<bool()>& write, const QString& done);
     // Asks where to save an export: `extension` without the dot.
     QString exportFileName(const QString& caption, const QString& extension, const QString& filter);
 

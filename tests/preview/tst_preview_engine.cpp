@@ -72,6 +72,24 @@ struct ChamberReport {
     }
 };
 
+// Presses the button of the next modal message box once armed, keeping its text.
+struct MessageBoxes {
+    QStringList shown;
+    void arm()
+    {
+        QTimer::singleShot(20, [this] { poll(); });
+    }
+    void poll()
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        QTimer::singleShot(20, [this] { poll(); });
+    }
+};
+
 } // namespace
 
 class TestPreviewEngine : public QObject {
@@ -208,19 +226,11 @@ private slots:
         QCOMPARE(xlsx.read(2), QByteArray("PK"));
         QCOMPARE(headers, 3);
 
-        QString shown;
-        std::function<void()> poll = [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                QTest::keyClick(box, Qt::Key_Return);
-                return;
-            }
-            QTimer::singleShot(20, poll);
-        };
-        QTimer::singleShot(20, poll);
+        MessageBoxes boxes;
+        boxes.arm();
         QVERIFY(!form.ExportaPlanilha(dir.filePath(QStringLiteral("nao/existe/mapa.xlsx"))));
-        QTRY_VERIFY(!shown.isEmpty());
-        QVERIFY2(shown.contains(QStringLiteral("não existe")), qPrintable(shown));
+        QTRY_COMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown[0].contains(QStringLiteral("não existe")), qPrintable(boxes.shown[0]));
         QVERIFY(form.isVisible());
     }
 
@@ -322,18 +332,11 @@ private slots:
         form.ppViewer1->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QStringList shown;
-        std::function<void()> poll = [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown << box->text();
-                QTest::keyClick(box, Qt::Key_Return);
-                return;
-            }
-            QTimer::singleShot(20, poll);
-        };
+        MessageBoxes boxes;
+        QStringList& shown = boxes.shown;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("nao/existe/mapa.pdf"));
-        QTimer::singleShot(20, poll);
+        boxes.arm();
         QVERIFY(!form.ExportaPDF(file));
         QTRY_COMPARE(shown.size(), 1);
         QVERIFY(!shown[0].isEmpty());
@@ -341,7 +344,7 @@ private slots:
 
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTimer::singleShot(20, poll);
+        boxes.arm();
         QTest::keyClick(form.NumEdit1, Qt::Key_P, Qt::ControlModifier);
         QTRY_COMPARE(shown.size(), 2);
         QVERIFY(shown[1].contains(QStringLiteral("Impressora Inexistente R08")));
@@ -360,19 +363,11 @@ private slots:
         };
         TCF_Preview7 form;
         form.ppViewer1->setReport(&r.rep);
-        QString shown;
-        std::function<void()> poll = [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                QTest::keyClick(box, Qt::Key_Return);
-                return;
-            }
-            QTimer::singleShot(20, poll);
-        };
-        QTimer::singleShot(20, poll);
+        MessageBoxes boxes;
+        boxes.arm();
         form.show();
-        QTRY_VERIFY(!shown.isEmpty());
-        QVERIFY(shown.contains("Tabela de câmaras indisponível"));
+        QTRY_COMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].contains("Tabela de câmaras indisponível"));
         QVERIFY(!form.isExecuted());
         QCOMPARE(form.ppViewer1->pageCount(), 0);
         form.activateWindow();
