@@ -2,6 +2,7 @@
 #include "ServerContract.h"
 #include "PasswordHash.h"
 #include "Schema.h"
+#include "ServerChecks.h"
 #include "ServerFiles.h"
 #include "SqliteUtil.h"
 
@@ -159,14 +160,15 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
     if (!QDir().mkpath(dir))
         fail(QStringLiteral("cannot create the folder %1").arg(dir));
 
+    const QString versionStamp = QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion);
     try {
         for (const QString& s : schemaNames()) {
             sql::Db db(schemaFilePath(dir, s), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            db.exec(QStringLiteral("BEGIN;") + schema::ddl(s) + QStringLiteral("COMMIT;"));
+            db.exec(QStringLiteral("BEGIN;") + schema::ddl(s) + versionStamp + QStringLiteral("COMMIT;"));
         }
         // The catalogue comes last: its presence marks a complete server.
         sql::Db cat(catalogueFilePath(dir), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        cat.exec(QStringLiteral("BEGIN;") + schema::catalogueDdl());
+        cat.exec(QStringLiteral("BEGIN;") + schema::catalogueDdl() + versionStamp);
         sql::Stmt addUser(cat.handle(), "INSERT INTO SRV_USER(USER_NAME, PASSWORD_SALT, PASSWORD_HASH, PASSWORD_ITERATIONS) VALUES (?1, ?2, ?3, ?4)");
         sql::Stmt addCompany(cat.handle(), "INSERT OR IGNORE INTO SRV_USER_COMPANY(USER_NAME, CODIGO_EMPRESA) VALUES (?1, ?2)");
         sql::Stmt addGrant(cat.handle(), "INSERT OR IGNORE INTO SRV_ROLE_GRANT(ROLE_NAME, USER_NAME) VALUES (?1, ?2)");

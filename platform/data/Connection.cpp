@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "OracleFunctions.h"
+#include "../../embedded/ServerChecks.h"
 #include "../../embedded/ServerContract.h"
 
 #include <sqlite3.h>
@@ -186,27 +187,36 @@ void Connection::open()
         switch (d->driver) {
         case Driver::Embedded: {
             const QString folder = param(QStringLiteral("Database"));
-            if (folder.trimmed().isEmpty())
-                throw DatabaseError(QStringLiteral("No server folder given: the parameter \"Database\" is empty"));
-            const QFileInfo dir(folder);
-            if (!dir.exists())
-                throw DatabaseError(QStringLiteral("The server folder \"%1\" does not exist").arg(folder));
-            if (!dir.isDir())
-                throw DatabaseError(QStringLiteral("\"%1\" is a file, not a server folder").arg(folder));
-            QStringList files{embedded::catalogueFileName()};
-            for (const QString& s : embedded::schemaNames()) files << s + QStringLiteral(".db");
-            for (const QString& f : files)
-                if (!QFileInfo(QDir(folder).filePath(f)).isFile())
-                    throw DatabaseError(QStringLiteral("The server folder \"%1\" holds no %2").arg(folder, f));
+            const QString catalogue = QDir(folder).filePath(embedded::catalogueFileName());
+            try {
+                embedded::checkServerFolder(folder);
+            } catch (const embedded::ServerError& e) {
+                throw DatabaseError(QString::fromStdString(e.what()));
+            }
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->qtName);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-            db.setDatabaseName(existingFileUri(QDir(folder).filePath(embedded::catalogueFileName())));
-            if (!db.open()) throw DatabaseError(driverMessage(db.lastError()));
+            db.setDatabaseName(existingFileUri(catalogue));
+            if (!db.open())
+                throw DatabaseError(embedded::describeFileFailure(catalogue, db.lastError().nativeErrorCode().toInt(),
+                                                                  driverMessage(db.lastError())));
             const QVariant h = db.driver()->handle();
             sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
             if (!handle) throw DatabaseError(QStringLiteral("The SQLite driver gave no handle"));
-            for (const QString& s : embedded::schemaNames())
-                attach(handle, existingFileUri(QDir(folder).filePath(s + QStringLiteral(".db"))), s);
+            // Each file is checked as it comes in, so a failure names the right one.
+            try {
+                embedded::checkServerFile(handle, QStringLiteral("main"));
+                for (const QString& s : embedded::schemaNames()) {
+                    const QString file = QDir(folder).filePath(s + QStringLiteral(".db"));
+                    try {
+                        attach(handle, existingFileUri(file), s);
+                    } catch (const DatabaseError& e) {
+                        throw DatabaseError(embedded::describeFileFailure(file, sqlite3_extended_errcode(handle), e.message()));
+                    }
+                    embedded::checkServerFile(handle, s);
+                }
+            } catch (const embedded::ServerError& e) {
+                throw DatabaseError(QString::fromStdString(e.what()));
+            }
             // Session-private scratch table: an in-memory database per connection.
             exec(handle, "ATTACH DATABASE ':memory:' AS KORVA");
             exec(handle, "CREATE TABLE KORVA.CLAUSULA_IN (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000));"

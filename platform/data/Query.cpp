@@ -6,6 +6,7 @@
 #include "Placeholders.h"
 #include "StatementCache.h"
 #include "TypeMap.h"
+#include "../../embedded/ServerChecks.h"
 #include "../../embedded/ServerContract.h"
 
 #include <sqlite3.h>
@@ -61,6 +62,15 @@ QString driverMessage(const QSqlError& e)
 {
     const QString db = e.databaseText().trimmed();
     return db.isEmpty() ? e.driverText().trimmed() : db;
+}
+
+// The driver's message; the embedded engine's also names the server file
+// the failure concerns.
+QString failureMessage(const Connection& c, const QSqlError& e)
+{
+    if (c.driver() != Driver::Embedded)
+        return driverMessage(e);
+    return embedded::describeFailure(c.sqliteHandle(), e.nativeErrorCode().toInt(), driverMessage(e));
 }
 
 // A parameter's value as the driver takes it. The embedded engine keeps
@@ -236,13 +246,13 @@ void Query::Private::run(bool fetch)
     QSqlQuery q(connection->database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(text)) throw DatabaseError(scrub(driverMessage(q.lastError()), secret));
+    if (!q.prepare(text)) throw DatabaseError(scrub(failureMessage(*connection, q.lastError()), secret));
     if (driver == Driver::Oracle) {
         for (const Param& p : params) q.bindValue(u':' + p.name().toUpper(), bindValue(p, driver));
     } else {
         for (const QString& name : scan.occurrences) q.addBindValue(bindValue(paramFor(name), driver));
     }
-    if (!q.exec()) throw DatabaseError(scrub(driverMessage(q.lastError()), secret));
+    if (!q.exec()) throw DatabaseError(scrub(failureMessage(*connection, q.lastError()), secret));
     rowsAffected = q.numRowsAffected();
     if (!fetch) return;
 
@@ -262,7 +272,7 @@ void Query::Private::run(bool fetch)
         for (int c = 0; c < columns; ++c) row[c] = q.value(c);
         rows.push_back(std::move(row));
     }
-    if (q.lastError().isValid()) throw DatabaseError(driverMessage(q.lastError()));
+    if (q.lastError().isValid()) throw DatabaseError(failureMessage(*connection, q.lastError()));
 
     fieldDefs.resize(columns);
     for (int c = 0; c < columns; ++c) {

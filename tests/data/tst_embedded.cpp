@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QThread>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -109,6 +110,98 @@ private slots:
         else if (folder == u"arquivo.db") QCOMPARE(QFileInfo(path).size(), 0);
         else if (folder == u"sem_pec") QVERIFY(!QFileInfo::exists(QDir(path).filePath(QStringLiteral("KORVA_PEC.db"))));
         else QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A server file that is empty, cut short, no database, of another schema
+    // version or unreadable is refused at connect, naming the file, instead
+    // of failing later with "no such table".
+    void badServerFileIsRefusedAtConnect_data()
+    {
+        QTest::addColumn<QString>("file");   // empty: the folder itself
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty catalogue") << "SERVER.db" << "empty" << "holds no server schema";
+        QTest::newRow("empty schema file") << "KORVA_MAT.db" << "empty" << "holds no server schema";
+        QTest::newRow("truncated schema file") << "KORVA_PEC.db" << "truncated" << "damaged";
+        QTest::newRow("not a database") << "KORVA_FIS.db" << "text" << "damaged or not a database";
+        QTest::newRow("other schema version") << "KORVA_PCP.db" << "version" << "schema version 7 where version 1";
+        QTest::newRow("unreadable schema file") << "KORVA_MAT.db" << "unreadable" << "cannot be read";
+        QTest::newRow("unreadable folder") << "" << "unreadable" << "cannot be read";
+    }
+    void badServerFileIsRefusedAtConnect()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        QFETCH(QString, expected);
+        if (damage == u"unreadable" && geteuid() == 0)
+            QSKIP("permissions do not keep root from reading");
+        const QString folder = tmp.filePath(QStringLiteral("bad-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        embedded::createServer(folder, {{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1}}}, kRolePassword);
+        const QString path = file.isEmpty() ? folder : QDir(folder).filePath(file);
+        if (damage == u"empty" || damage == u"text" || damage == u"truncated") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            if (damage == u"empty") QVERIFY(f.resize(0));
+            if (damage == u"truncated") {
+                QVERIFY(size > 4 * 4096);
+                QVERIFY(f.resize(size / 2));
+            }
+            if (damage == u"text") QVERIFY(f.write(QByteArray("not a database\n").repeated(100)) > 0);
+        } else if (damage == u"version") {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        } else if (damage == u"unreadable") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        Connection c(QStringLiteral("x"));
+        c.setParamList({QStringLiteral("Database=") + folder, QStringLiteral("User_Name=demo"), QStringLiteral("Password=demo123")});
+        QString message;
+        try {
+            c.open();
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(message.contains(u'"' + path + u'"'), qPrintable(message));
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY(!c.isOpen());
+    }
+
+    // A lock held by another program is named with its file, at connect and
+    // during a statement, and the next request works once it is released.
+    void lockedServerFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("at connect") << "SERVER.db" << false;
+        QTest::newRow("during a statement") << "KORVA_MAT.db" << true;
+    }
+    void lockedServerFileIsNamed()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, connected);
+        const QString path = QDir(server).filePath(file);
+        std::unique_ptr<Connection> c = connected ? connect() : nullptr;
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QString message;
+        try {
+            if (connected)
+                scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.CAMARA"));
+            else
+                c = connect();
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY2(message.contains(QStringLiteral("The server file \"%1\" is in use by another program").arg(path)), qPrintable(message));
+        if (!c) c = connect();
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.CAMARA")).toInt(), 2);
     }
 
     void wrongUserOrPasswordIsRefused_data()

@@ -1,0 +1,156 @@
+#include "ServerChecks.h"
+
+#include "ServerContract.h"
+#include "ServerFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <utility>
+#include <vector>
+
+namespace embedded {
+
+namespace {
+
+[[noreturn]] void fail(const QString& msg) { throw ServerError(msg.toStdString()); }
+
+QString inUse(const QString& file, const QString& message)
+{
+    return QStringLiteral("The server file \"%1\" is in use by another program (%2)").arg(file, message);
+}
+
+bool isLock(int resultCode)
+{
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The server files of a connection: (schema name, file), the catalogue first.
+std::vector<std::pair<QString, QString>> serverFiles(sqlite3* db)
+{
+    std::vector<std::pair<QString, QString>> files;
+    for (const QString& schema : QStringList{QStringLiteral("main")} + schemaNames()) {
+        const char* path = sqlite3_db_filename(db, schema.toUtf8().constData());
+        if (path && *path)
+            files.emplace_back(schema, QString::fromUtf8(path));
+    }
+    return files;
+}
+
+// Runs a one-value PRAGMA; the result code and the value or message.
+std::pair<int, QString> pragma(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    QString value;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+        value = QString::fromUtf8(sqlite3_errmsg(db));
+        rc = sqlite3_extended_errcode(db);
+    }
+    sqlite3_finalize(st);
+    return {rc, value};
+}
+
+// True when another connection holds a lock on the file that keeps this one
+// from reading or from writing. Probes with a connection of its own, without waiting.
+bool lockedByAnother(const QString& file)
+{
+    sqlite3* probe = nullptr;
+    bool locked = false;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        locked = sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_BUSY
+            || sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(probe);
+    return locked;
+}
+
+} // namespace
+
+void checkServerFolder(const QString& dir)
+{
+    if (dir.trimmed().isEmpty())
+        fail(QStringLiteral("No server folder given: the parameter \"Database\" is empty"));
+    const QFileInfo folder(dir);
+    if (!folder.exists())
+        fail(QStringLiteral("The server folder \"%1\" does not exist").arg(dir));
+    if (!folder.isDir())
+        fail(QStringLiteral("\"%1\" is a file, not a server folder").arg(dir));
+    if (!folder.isReadable() || !folder.isExecutable())
+        fail(QStringLiteral("The server folder \"%1\" cannot be read (permission denied)").arg(dir));
+    QStringList files{catalogueFilePath(dir)};
+    for (const QString& s : schemaNames())
+        files << schemaFilePath(dir, s);
+    for (const QString& f : files) {
+        const QFileInfo file(f);
+        if (!file.exists())
+            fail(QStringLiteral("The server folder \"%1\" holds no %2").arg(dir, file.fileName()));
+        if (!file.isFile())
+            fail(QStringLiteral("The server file \"%1\" is not a file").arg(f));
+        if (!file.isReadable())
+            fail(QStringLiteral("The server file \"%1\" cannot be read (permission denied)").arg(f));
+    }
+}
+
+QString describeFileFailure(const QString& file, int resultCode, const QString& message)
+{
+    const int primary = resultCode & 0xff;
+    if (isLock(resultCode))
+        return inUse(file, message);
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return QStringLiteral("The server file \"%1\" is damaged or not a database (%2)").arg(file, message);
+    return QStringLiteral("The server file \"%1\" cannot be opened (%2)").arg(file, message);
+}
+
+void checkServerFile(sqlite3* db, const QString& schema)
+{
+    const QString file = QString::fromUtf8(sqlite3_db_filename(db, schema.toUtf8().constData()));
+    const auto [rc, result] = pragma(db, QStringLiteral("PRAGMA \"%1\".quick_check(1)").arg(schema));
+    if (rc != SQLITE_OK)
+        fail(describeFileFailure(file, rc, result));
+    if (result != u"ok")
+        fail(QStringLiteral("The server file \"%1\" is damaged (%2)").arg(file, result));
+    const int version = pragma(db, QStringLiteral("PRAGMA \"%1\".user_version").arg(schema)).second.toInt();
+    if (version == 0)
+        fail(QStringLiteral("The server file \"%1\" holds no server schema (an empty or foreign database)").arg(file));
+    if (version != kSchemaVersion)
+        fail(QStringLiteral("The server file \"%1\" has schema version %2 where version %3 is expected: "
+                            "create the server folder again")
+                 .arg(file).arg(version).arg(kSchemaVersion));
+}
+
+QString describeFailure(sqlite3* db, int resultCode, const QString& message)
+{
+    if (!db)
+        return message;
+    const std::vector<std::pair<QString, QString>> files = serverFiles(db);
+    if (isLock(resultCode)) {
+        for (const auto& [schema, file] : files)
+            if (lockedByAnother(file))
+                return inUse(file, message);
+        return QStringLiteral("A server file is in use by another program (%1)").arg(message);
+    }
+    const int primary = resultCode & 0xff;
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY
+        || primary == SQLITE_PERM || primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+        for (const auto& [schema, file] : files) {
+            const QFileInfo f(file);
+            if (!f.exists() || !f.isReadable())
+                return QStringLiteral("%1: the server file \"%2\" is gone or cannot be read").arg(message, file);
+        }
+        return QStringLiteral("%1 (server folder \"%2\")").arg(message, QFileInfo(files.empty() ? QString() : files.front().second).absolutePath());
+    }
+    return message;
+}
+
+} // namespace embedded

@@ -1,0 +1,33 @@
+#pragma once
+// Checks of a server folder's files when a session connects, and failures
+// told with the file they concern, so that a damaged, foreign or locked file
+// is named at once instead of surfacing later as "no such table".
+
+#include <QString>
+
+struct sqlite3;
+
+namespace embedded {
+
+// The schema version every server file of this build carries (PRAGMA user_version).
+inline constexpr int kSchemaVersion = 1;
+
+// Before the files are opened: the folder exists and can be read, and holds
+// the catalogue and every schema file, each one readable.
+// Throws ServerError naming the folder or the file.
+void checkServerFolder(const QString& dir);
+
+// One server file open on a connection (as main or attached under its schema
+// name): it reads as a database, passes SQLite's quick integrity check and
+// carries kSchemaVersion. Throws ServerError naming the file.
+void checkServerFile(sqlite3* db, const QString& schema);
+
+// A failure to open or read one server file, told with the file: a lock held
+// by another program, a damaged file, or one that cannot be opened.
+QString describeFileFailure(const QString& file, int resultCode, const QString& message);
+
+// A failure of SQLite on this connection (its result code and message), told
+// with the server file it concerns; a lock held by another program says so.
+QString describeFailure(sqlite3* db, int resultCode, const QString& message);
+
+} // namespace embedded
