@@ -46,6 +46,7 @@ std::shared_ptr<Document> BandedReport::generate()
     Generator generator(m_layout, *doc);
     if (fixedPrintDateTime.isValid())
         generator.printDateTime = fixedPrintDateTime;
+    generator.recordSheets = recordSheets;
     const QEventLoop::ProcessEventsFlags events =
         serveInputWhileGenerating ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
     QElapsedTimer sinceEvents;

@@ -488,7 +488,7 @@ struct Generator::Private {
             band.beforePrint();
         if (!band.visible)
             return;
-        if (!band.sheetRows.empty())
+        if (sheets && !band.sheetRows.empty())
             sheets->record(band, [this](const Element& e) { return valueOf(e); });
         if (band.newPage) {
             endRow(f);
@@ -703,7 +703,7 @@ struct Generator::Private {
             return runSection(child, x + child.page.margins.left(), startY);
 
         const Snapshot snap{doc.pageCount(), page, doc.pageRef(page).items.size(), patches.size(),
-                            doc.outline().size(), sheets->mark()};
+                            doc.outline().size(), sheets ? sheets->mark() : std::vector<size_t>()};
         const bool atTop = startY <= contentTop + kEpsilon;
         ++tentative;
         double end;
@@ -724,7 +724,8 @@ struct Generator::Private {
         doc.pageRef(page).items.resize(snap.items);
         patches.resize(snap.patches);
         doc.outlineRef().resize(snap.outline);
-        sheets->rollback(snap.sheetRows);
+        if (sheets)
+            sheets->rollback(snap.sheetRows);
         const Band* footer = root.band(BandKind::PageFooter);
         contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
         newPage();
@@ -835,7 +836,8 @@ struct Generator::Private {
         if (main.beforePrint)
             main.beforePrint();
         // Sheet columns follow the options as they stand once the report starts.
-        sheets.emplace(main, doc.sheetsRef());
+        if (q->recordSheets)
+            sheets.emplace(main, doc.sheetsRef());
         startPage();
         runSection(main, pageLeft(), contentTop, false);
         finishPage();

@@ -21,6 +21,8 @@ public:
     // Called before each band is laid out; an exception thrown here ends the
     // run like one from an event (how a generation is cancelled).
     std::function<void()> beforeBand;
+    // Fill the document's sheets from the bands' sheet rows.
+    bool recordSheets = false;
     // The print date and time shown by the system variable; now by default.
     QDateTime printDateTime = QDateTime::currentDateTime();
 

@@ -42,6 +42,9 @@ public:
     // While generating, serve the user's input (a preview that offers to
     // cancel) instead of holding it back until the end.
     bool serveInputWhileGenerating = false;
+    // Fill the document's sheets while generating (Document::sheets): a
+    // spreadsheet export asks for it; it costs time and memory otherwise.
+    bool recordSheets = false;
 
     // Printer settings: empty printerName means the system's default printer.
     QString printerName;

@@ -58,7 +58,7 @@ QVariant cellValue(const QVariant& value, CellType type)
         break;
     case CellType::Number: {
         bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
+        const double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (ok)
             return d;
         break;

@@ -201,8 +201,9 @@ private slots:
         QCOMPARE(marks[1].toObject()[QStringLiteral("destpageposfrom1")].toInt(), 2);
     }
 
-    // "Planilha" writes the sheets of the report on show, without running
-    // the report again; a folder that does not exist is a clear message.
+    // "Planilha" runs the report again recording its sheets (a preview does
+    // not keep them), and writes them; a folder that does not exist is a
+    // clear message.
     void spreadsheetFromThePreview()
     {
         ChamberReport r;
@@ -224,7 +225,9 @@ private slots:
         QFile xlsx(file);
         QVERIFY(xlsx.open(QIODevice::ReadOnly));
         QCOMPARE(xlsx.read(2), QByteArray("PK"));
-        QCOMPARE(headers, 3);
+        QCOMPARE(headers, 6);
+        QVERIFY(!r.rep.recordSheets);
+        QCOMPARE(form.ppViewer1->pageCount(), 4);
 
         MessageBoxes boxes;
         boxes.arm();

@@ -36,6 +36,7 @@ struct SheetReport {
                  QStringLiteral("STATUS")},
                 std::move(rows))
     {
+        rep.recordSheets = true;
         Section& main = rep.layout().report();
         Pipeline* p = table.pipeline;
         main.pipeline = p;
@@ -159,14 +160,17 @@ private slots:
         QCOMPARE(sheets[1].rows.size(), size_t(1));
         QCOMPARE(sheets[1].rows[0][1], QVariant(80.0));
 
-        // Each generation starts its sheets anew.
+        // Each generation starts its sheets anew; only when asked.
         QCOMPARE(r.rep.generate()->sheets()[0].rows.size(), size_t(80));
+        r.rep.recordSheets = false;
+        QVERIFY(r.rep.generate()->sheets().empty());
     }
 
     // A block moved to a new page records its rows once.
     void keptTogetherBlockRecordsOnce()
     {
         BandedReport rep;
+        rep.recordSheets = true;
         Section& main = rep.layout().report();
         main.page.paper = QSizeF(200, 100);
         main.page.margins = QMarginsF(10, 10, 10, 10);

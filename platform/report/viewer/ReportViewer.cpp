@@ -191,8 +191,17 @@ bool ReportViewer::exportToXlsx(const QString& fileName)
     setStatus(tr("Gravando planilha..."));
     bool written = false;
     try {
-        if (!doc || !doc->isComplete())
-            whileGenerating(m_sending, [&] { doc = m_report->generate(); });
+        if (!doc || !doc->isComplete() || doc->sheets().empty()) {
+            const bool recording = m_report->recordSheets;
+            m_report->recordSheets = true;
+            try {
+                whileGenerating(m_sending, [&] { doc = m_report->generate(); });
+            } catch (...) {
+                m_report->recordSheets = recording;
+                throw;
+            }
+            m_report->recordSheets = recording;
+        }
         if (!doc->isCancelled()) {
             writeXlsx(*doc, fileName, m_report->workbook);
             written = true;

@@ -43,8 +43,8 @@ public:
     void print();
     // Writes the attached report as a PDF file; throws on failure.
     void exportToPdf(const QString& fileName);
-    // Writes the report's sheets as an .xlsx workbook: those of the document
-    // on show when it is complete, else of a new generation; false when that
+    // Writes the report's sheets as an .xlsx workbook, from a generation
+    // that records them (the document on show when it did); false when that
     // generation was cancelled. Throws on failure.
     bool exportToXlsx(const QString& fileName);
 
