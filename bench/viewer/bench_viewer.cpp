@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     // the generation returned, stopped.
     std::printf("\ncancel\n%-7s %12s %16s %12s\n", "rows", "due at ms", "stopped ms after", "pages kept");
     for (int rows : sizes) {
-        for (int dueMs : {150, 600}) {
+        for (int dueMs : {20, 200}) {
             auto rep = bench::makeSyntheticR08({rows, 24, 10});
             rep->serveInputWhileGenerating = true;
             viewer.setReport(rep.get());
