@@ -12,6 +12,8 @@
 // Dates are stored as text "YYYY-MM-DD HH:MM:SS" in columns declared DATE;
 // numbers in columns declared NUMBER / NUMBER(p,s); text in VARCHAR2(n).
 
+#include "platform/Export.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -21,7 +23,7 @@ struct sqlite3;
 namespace embedded {
 
 // Errors the server raises; messages read like an Oracle server's ("ORA-01017: ...").
-class __attribute__((visibility("default"))) ServerError : public std::runtime_error {
+class R08_EXPORT ServerError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -1,6 +1,7 @@
 #include "C_Print_Form7.h"
 
-#include "platform/widgets/ErrorDisplay.h"
+#include "platform/app/Error.h"
+#include "platform/app/ErrorDisplay.h"
 #include "platform/widgets/SpeedButton.h"
 
 #include "U_Preview7.h"
@@ -9,7 +10,6 @@
 #include <QFrame>
 #include <QApplication>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
@@ -23,9 +23,11 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     setClientSize(481, 199);
 
     B_Visualiza = addSpeedButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                                  QStringLiteral("Exibir o relatório em vídeo"));
+                                  QStringLiteral("Exibir o relatório em vídeo"),
+                                  [this](QObject* s) { ExecutaVisualizaFilho(s); });
     B_Imprime = addSpeedButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                                QStringLiteral("Imprimir o relatório"));
+                                QStringLiteral("Imprimir o relatório"),
+                                [this](QObject* s) { ExecutaImprimeFilho(s); });
     auto* separator = new QFrame;
     separator->setObjectName(QStringLiteral("Template_Separator2"));
     separator->setFrameShape(QFrame::VLine);
@@ -34,7 +36,7 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     Template_Separator2 = separator;
     addToolBarItem(Template_Separator2);
     B_Sair = addSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Fechar a janela"));
+                             QStringLiteral("Fechar a janela"), [this](QObject* s) { B_SairClick(s); });
 
     m_printer = std::make_unique<QPrinter>();
     PrintDialog1 = new QPrintDialog(m_printer.get(), this);
@@ -54,30 +56,30 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     Sair1 = Print_PopupMenu->addAction(QStringLiteral("&Sair"));
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-    // Menu items resolve by name too, so a derived form may replace them.
-    const std::pair<QAction*, QByteArray> items[] = {
-        {Visualiza1, "Visualiza1Click"}, {Imprime1, "Imprime1Click"}, {Sair1, "Sair1Click"}};
-    for (const auto& [action, name] : items) {
-        connect(action, &QAction::triggered, this, [this, action = action, name = name] {
+    const std::pair<QAction*, void (TCF_Print_Form7::*)(QObject*)> items[] = {
+        {Visualiza1, &TCF_Print_Form7::Visualiza1Click},
+        {Imprime1, &TCF_Print_Form7::Imprime1Click},
+        {Sair1, &TCF_Print_Form7::Sair1Click}};
+    for (const auto& [action, handler] : items) {
+        connect(action, &QAction::triggered, this, [this, action = action, handler = handler] {
             ensureCreated();
-            const TNotifyEvent handler = resolve(name);
-            widgets::runHandler([&] { handler(action); }, this);
+            app::runGuarded([&] { (this->*handler)(action); }, this);
         });
     }
-
-    bindClick(B_Visualiza, "B_VisualizaClick");
-    bindClick(B_Imprime, "B_ImprimeClick");
-    bindClick(B_Sair, "B_SairClick");
 }
 
 TCF_Print_Form7::~TCF_Print_Form7() = default;
 
-QToolButton* TCF_Print_Form7::addSpeedButton(const QString& name, const QString& caption, const QString& hint)
+QToolButton* TCF_Print_Form7::addSpeedButton(const QString& name, const QString& caption, const QString& hint,
+                                             std::function<void(QObject*)> onClick)
 {
     QToolButton* button = widgets::makeSpeedButton(nullptr, name, caption, hint);
     button->setFixedSize(65, 26);
     addToolBarItem(button);
-    connect(button, &QAbstractButton::clicked, this, [this, button] { dispatchClick(button); });
+    connect(button, &QAbstractButton::clicked, this, [this, button, onClick = std::move(onClick)] {
+        ensureCreated();
+        app::runGuarded([&] { onClick(button); }, this);
+    });
     return button;
 }
 
@@ -94,85 +96,36 @@ void TCF_Print_Form7::ensureCreated()
     if (m_created)
         return;
     m_created = true;
-    const TNotifyEvent handler = resolve("FormCreate");
-    handler(this);
-}
-
-void TCF_Print_Form7::bindClick(QAbstractButton* button, const char* handlerName)
-{
-    m_clickHandlers.remove(button);
-    m_clickNames.insert(button, QByteArray(handlerName));
-}
-
-TNotifyEvent TCF_Print_Form7::onClick(QAbstractButton* button)
-{
-    if (auto it = m_clickHandlers.constFind(button); it != m_clickHandlers.constEnd())
-        return it.value();
-    if (auto it = m_clickNames.constFind(button); it != m_clickNames.constEnd())
-        return resolve(it.value());
-    return {};
-}
-
-void TCF_Print_Form7::setOnClick(QAbstractButton* button, TNotifyEvent handler)
-{
-    m_clickNames.remove(button);
-    m_clickHandlers.insert(button, std::move(handler));
-}
-
-TNotifyEvent TCF_Print_Form7::resolve(const QByteArray& handlerName)
-{
-    // The most derived class declaring the slot wins.
-    const QByteArray signature = QMetaObject::normalizedSignature(handlerName + "(QObject*)");
-    const int index = metaObject()->indexOfMethod(signature.constData());
-    if (index < 0)
-        return {};
-    const QMetaMethod method = metaObject()->method(index);
-    return [this, method](QObject* Sender) {
-        method.invoke(this, Qt::DirectConnection, Q_ARG(QObject*, Sender));
-    };
-}
-
-void TCF_Print_Form7::dispatchClick(QAbstractButton* button)
-{
-    ensureCreated();
-    const TNotifyEvent handler = onClick(button);
-    if (!handler)
-        return;
-    widgets::runHandler([&] { handler(button); }, this);
+    FormCreate(this);
 }
 
 void TCF_Print_Form7::FormCreate(QObject* Sender)
 {
     Q_UNUSED(Sender);
     QApplication::processEvents();
-    EventoVisualizaFilho = onClick(B_Visualiza);
-    EventoImprimeFilho = onClick(B_Imprime);
-    setOnClick(B_Visualiza, [this](QObject* s) { ExecutaVisualizaFilho(s); });
-    setOnClick(B_Imprime, [this](QObject* s) { ExecutaImprimeFilho(s); });
     BotaoClicado = false;
 }
 
 void TCF_Print_Form7::ExecutaVisualizaFilho(QObject* Sender)
 {
-    executaFilho(EventoVisualizaFilho, Sender);
+    executaFilho([&] { B_VisualizaClick(Sender); });
 }
 
 void TCF_Print_Form7::ExecutaImprimeFilho(QObject* Sender)
 {
-    executaFilho(EventoImprimeFilho, Sender);
+    executaFilho([&] { B_ImprimeClick(Sender); });
 }
 
-void TCF_Print_Form7::executaFilho(const TNotifyEvent& handler, QObject* Sender)
+void TCF_Print_Form7::executaFilho(const std::function<void()>& handler)
 {
     // Leaving the focused control runs its exit handling before the report.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     if (BotaoClicado)
-        throw widgets::SilentAbort();
+        throw app::SilentAbort();
     BotaoClicado = true;
     try {
-        if (handler)
-            handler(Sender);
+        handler();
     } catch (...) {
         BotaoClicado = false;
         throw;
@@ -186,16 +139,6 @@ void TCF_Print_Form7::B_ImprimeClick(QObject*) {}
 void TCF_Print_Form7::B_SairClick(QObject*)
 {
     close();
-}
-
-void TCF_Print_Form7::ToolButton6Click(QObject*)
-{
-    close();
-}
-
-void TCF_Print_Form7::B_ConfiguraClick(QObject*)
-{
-    PrintDialog1->exec();
 }
 
 void TCF_Print_Form7::Visualiza1Click(QObject*)

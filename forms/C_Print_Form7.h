@@ -3,18 +3,15 @@
 // the toolbar, a print dialog, a popup menu mirroring the buttons, and the
 // guard that runs one preview or print at a time.
 //
-// A derived form writes a slot B_VisualizaClick(QObject*) (and/or
-// B_ImprimeClick) and, when one handler serves both buttons, binds it with
-// bindClick(B_Imprime, "B_VisualizaClick"). Handlers are bound by name and
-// resolved against the actual class when the form is created, so a derived
-// slot of the same name replaces the base's.
+// A derived form overrides B_VisualizaClick(QObject*) and B_ImprimeClick;
+// when one handler serves both buttons, B_ImprimeClick calls B_VisualizaClick.
+// Both run inside the guard; the sender is the button.
 
 #include "C_Global_Form7.h"
 
-#include <QHash>
 #include <functional>
+#include <memory>
 
-class QAbstractButton;
 class QAction;
 class QMenu;
 class QPrintDialog;
@@ -22,8 +19,6 @@ class QPrinter;
 class QToolButton;
 
 namespace report { class Report; }
-
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 class TCF_Print_Form7 : public TCF_Global_Form7 {
     Q_OBJECT
@@ -46,26 +41,17 @@ public:
     // Shows Report in the preview window; returns when the window closes.
     void Preview(QObject* Sender, report::Report* Report);
 
-    // Layout binding: the click of button runs the slot named handlerName
-    // (signature handlerName(QObject*)), resolved against the actual class.
-    void bindClick(QAbstractButton* button, const char* handlerName);
-    // The button's current click handler (after FormCreate: the wrapper).
-    TNotifyEvent onClick(QAbstractButton* button);
-    void setOnClick(QAbstractButton* button, TNotifyEvent handler);
-
     // True while a preview or print action of this form runs.
     bool isRunning() const { return BotaoClicado; }
 
     // Runs FormCreate once, if the creation event has not fired yet.
     void ensureCreated();
 
-public slots:
+    // The handlers; a derived form overrides them.
     virtual void FormCreate(QObject* Sender);
     virtual void B_VisualizaClick(QObject* Sender);
     virtual void B_ImprimeClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
-    virtual void ToolButton6Click(QObject* Sender);
-    virtual void B_ConfiguraClick(QObject* Sender);
     virtual void Visualiza1Click(QObject* Sender);
     virtual void Imprime1Click(QObject* Sender);
     virtual void Sair1Click(QObject* Sender);
@@ -73,23 +59,17 @@ public slots:
 protected:
     bool event(QEvent* event) override;
 
-    // The wrappers installed on B_Visualiza and B_Imprime. They throw the
-    // silent abort when an action is already running.
+    // What the clicks of B_Visualiza and B_Imprime run: the handler inside
+    // the guard. They throw the silent abort when an action is already running.
     void ExecutaVisualizaFilho(QObject* Sender);
     void ExecutaImprimeFilho(QObject* Sender);
 
 private:
-    void executaFilho(const TNotifyEvent& handler, QObject* Sender);
-    TNotifyEvent resolve(const QByteArray& handlerName);
-    void dispatchClick(QAbstractButton* button);
-    QToolButton* addSpeedButton(const QString& name, const QString& caption, const QString& hint);
+    void executaFilho(const std::function<void()>& handler);
+    QToolButton* addSpeedButton(const QString& name, const QString& caption, const QString& hint,
+                                std::function<void(QObject*)> onClick);
 
     bool BotaoClicado = false;
-    TNotifyEvent EventoVisualizaFilho;
-    TNotifyEvent EventoImprimeFilho;
-
-    QHash<QAbstractButton*, QByteArray> m_clickNames;
-    QHash<QAbstractButton*, TNotifyEvent> m_clickHandlers;
     bool m_created = false;
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -6,7 +6,7 @@
 #include "platform/report/viewer/OutlinePanel.h"
 #include "platform/report/viewer/ReportViewer.h"
 #include "platform/report/viewer/ThumbnailStrip.h"
-#include "platform/widgets/ErrorDisplay.h"
+#include "platform/app/ErrorDisplay.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -473,7 +473,7 @@ void TCF_Preview7::NumEdit1Enter(QObject*)
 void TCF_Preview7::whileBusy(const std::function<void()>& work)
 {
     ++m_busy;
-    widgets::runHandler(work, this);
+    app::runGuarded(work, this);
     if (--m_busy == 0 && m_closePending) {
         m_closePending = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -493,7 +493,7 @@ void TCF_Preview7::closeEvent(QCloseEvent* e)
 
 void TCF_Preview7::NumEdit1Exit(QObject*)
 {
-    widgets::runHandler([this] { ppViewer1->gotoPage(pageNumberOf(NumEdit1->Value())); }, this);
+    app::runGuarded([this] { ppViewer1->gotoPage(pageNumberOf(NumEdit1->Value())); }, this);
 }
 
 void TCF_Preview7::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)

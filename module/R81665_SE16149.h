@@ -1,6 +1,8 @@
 #pragma once
 // The module's entry points, start-up and shutdown.
 
+#include "platform/Export.h"
+
 #include <QPointer>
 
 class QWidget;
@@ -31,8 +33,7 @@ int formulariosNaoModais();
 
 extern QPointer<TF_RMapeamentoCamaraResfriamentoV7> F_RMapeamentoCamaraResfriamentoV7;
 
-#define R08_EXPORT extern "C" __attribute__((visibility("default")))
-
+extern "C" {
 R08_EXPORT void DBSyncXE(void* reservado1, void* reservado2, const char* parametros);
 R08_EXPORT void SetEmpresa(double codigo_empresa);
 // `modal` is the host's one-byte Boolean: zero is false, any other value true.
@@ -42,3 +43,4 @@ R08_EXPORT void LibExit();
 // For the project's host program only; not part of the ERP's contract.
 R08_EXPORT double R08_DataHoraServidor();
 R08_EXPORT void R08_RunEventLoop();
+}

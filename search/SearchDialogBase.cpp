@@ -3,7 +3,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
 #include "platform/widgets/DataSetModel.h"
-#include "platform/widgets/ErrorDisplay.h"
+#include "platform/app/ErrorDisplay.h"
 #include "platform/widgets/SpeedButton.h"
 
 #include <QAbstractItemView>
@@ -176,7 +176,7 @@ QString SearchDialogBase::Predicado(const QString& operador, const QString& valo
 
 void SearchDialogBase::guarded(const std::function<void()>& handler)
 {
-    widgets::runHandler(handler, this);
+    app::runGuarded(handler, this);
 }
 
 bool SearchDialogBase::eventFilter(QObject* watched, QEvent* event)

@@ -98,25 +98,22 @@ void BandedReport::cancel()
         m_cancelRequested = true;
 }
 
-void BandedReport::print()
+void BandedReport::printTo(Device device, const QString& fileName)
 {
-    const QString device = deviceType();
-    const bool toPrinter = device.compare(QLatin1String("Printer"), Qt::CaseInsensitive) == 0;
-    const bool toPdf = device.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
-    if (!toPrinter && !toPdf) {
+    if (device == Device::Screen) {
         generate();
         return;
     }
     // Refuse a bad destination before the events run.
-    if (toPdf && textFileName.isEmpty())
+    if (device == Device::Pdf && fileName.isEmpty())
         throw ReportError(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
-    if (toPrinter)
+    if (device == Device::Printer)
         resolvePrinter();
     auto doc = generate();
     if (doc->isCancelled())
         return;
-    if (toPdf)
-        exportPdf(*doc, textFileName);
+    if (device == Device::Pdf)
+        exportPdf(*doc, fileName);
     else
         printDocument(*doc);
 }

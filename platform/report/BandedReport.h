@@ -1,6 +1,6 @@
 #pragma once
-// The report component: a Layout generated into a Document, and sent to the
-// device chosen by name ("Screen", "Printer", "PDF").
+// The report component: a Layout generated into a Document, and sent to its
+// device (screen, printer, PDF file).
 
 #include "Layout.h"
 #include "Report.h"
@@ -31,9 +31,8 @@ public:
     // The document of the last generation (null before the first).
     std::shared_ptr<Document> document() const { return m_document; }
 
-    // Generates and sends to the device set: "Printer" or "PDF" (and "Screen":
-    // generates only). Throws ReportError with a message for the user.
-    void print() override;
+    // Generates and sends to the device. Throws ReportError with a message for the user.
+    void printTo(Device device, const QString& fileName) override;
 
     // The same, for a document already generated.
     void printDocument(const Document& document);

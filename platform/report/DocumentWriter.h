@@ -3,6 +3,7 @@
 // printer, PNG images. Failures throw ReportError with a message for the user.
 
 #include "PageModel.h"
+#include "platform/Export.h"
 
 #include <QImage>
 #include <stdexcept>
@@ -11,7 +12,7 @@ class QPrinter;
 
 namespace report {
 
-class __attribute__((visibility("default"))) ReportError : public std::runtime_error {
+class R08_EXPORT ReportError : public std::runtime_error {
 public:
     explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }

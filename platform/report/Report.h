@@ -1,7 +1,7 @@
 #pragma once
 // The report component: a layout, its pipelines, its before-print events and
-// an output device chosen by name. One Report serves preview, printer and PDF:
-// every generation runs the events again and yields a fresh Document.
+// an output device. One Report serves preview, printer and PDF: every
+// generation runs the events again and yields a fresh Document.
 
 #include "PageModel.h"
 
@@ -13,15 +13,19 @@ class QPainter;
 
 namespace report {
 
+enum class Device { Screen, Printer, Pdf };
+
 class Report : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~Report() override = default;
 
-    // "Screen", "Printer" or "PDF".
-    void setDeviceType(const QString& name) { m_deviceType = name; }
-    QString deviceType() const { return m_deviceType; }
+    void setDevice(Device device) { m_device = device; }
+    Device device() const { return m_device; }
+    // The device by the name report forms use: "Screen", "Printer" or "PDF",
+    // any letter case. Throws ReportError on another name.
+    void setDeviceType(const QString& name);
 
     // Generates the report from its pipelines. Pages are published on the
     // returned document as they are laid out, so a viewer can show the first
@@ -29,10 +33,13 @@ public:
     // before-print event ends the generation and is rethrown.
     virtual std::shared_ptr<Document> generate() = 0;
 
-    // Sends the report to the device set: "Printer" prints (print dialog
-    // when showPrintDialog), "PDF" writes textFileName. Throws on failure.
-    // A generation cancelled meanwhile sends nothing.
-    virtual void print() = 0;
+    // Sends the report to the device set; the PDF device writes textFileName.
+    void print() { printTo(m_device, textFileName); }
+    // Generates and sends to `device`: the printer (print dialog when
+    // showPrintDialog), a PDF file named fileName, or nowhere for the screen
+    // (generates only). Throws on failure. A generation cancelled meanwhile
+    // sends nothing.
+    virtual void printTo(Device device, const QString& fileName) = 0;
 
     // Asks a running generation to stop before its next band: generate()
     // then returns the pages published so far, the document marked
@@ -49,7 +56,7 @@ public:
     // Printer settings: empty printerName means the system's default printer.
     QString printerName;
     bool showPrintDialog = true;
-    QString textFileName;       // PDF output path for the "PDF" device
+    QString textFileName;       // PDF output path for the PDF device
     // Spreadsheet export (XlsxWriter.h): the workbook's document properties.
     WorkbookProperties workbook{QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("R08"),
                                 QStringLiteral("R08")};
@@ -61,7 +68,7 @@ signals:
     void documentStarted(report::Document* document);
 
 private:
-    QString m_deviceType = QStringLiteral("Screen");
+    Device m_device = Device::Screen;
 };
 
 // Draws one page of a document at the painter's current transform, where one

@@ -1,11 +1,11 @@
-// The printable form base: handler swap, the re-entry guard, menu items that
-// click the buttons, and the focus cleared before the handler runs.
+// The printable form base: overridden handlers, the re-entry guard, menu items
+// that click the buttons, and the focus cleared before the handler runs.
 #include "C_Print_Form7.h"
 #include "ModalDriver.h"
 #include "U_Preview7.h"
 #include "platform/report/Report.h"
 
-#include "platform/widgets/ErrorDisplay.h"
+#include "platform/app/Error.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,7 +17,7 @@
 
 namespace {
 
-// A report form: one handler serves both buttons, as the report form binds it.
+// A report form: one handler serves both buttons, as the report form has it.
 class ReportForm : public TCF_Print_Form7 {
     Q_OBJECT
 public:
@@ -25,7 +25,6 @@ public:
     {
         edit = new QLineEdit(this);
         edit->setGeometry(10, 60, 100, 21);
-        bindClick(B_Imprime, "B_VisualizaClick");
         connect(edit, &QLineEdit::editingFinished, this, [this] { exited = true; });
     }
     QLineEdit* edit;
@@ -34,7 +33,10 @@ public:
     bool exitedBeforeHandler = false;
     std::function<void()> during;
 
-public slots:
+    // What a click of B_Visualiza runs.
+    void clickVisualiza(QObject* Sender) { ExecutaVisualizaFilho(Sender); }
+
+    void B_ImprimeClick(QObject* Sender) override { B_VisualizaClick(Sender); }
     void B_VisualizaClick(QObject* Sender) override
     {
         TCF_Print_Form7::B_VisualizaClick(Sender);
@@ -58,7 +60,7 @@ public:
         doc->setComplete();
         return doc;
     }
-    void print() override {}
+    void printTo(report::Device, const QString&) override {}
     int generated = 0;
 };
 
@@ -166,8 +168,8 @@ private slots:
         bool threw = false;
         form->during = [&] {
             try {
-                form->onClick(form->B_Visualiza)(form->B_Visualiza);
-            } catch (const widgets::SilentAbort&) {
+                form->clickVisualiza(form->B_Visualiza);
+            } catch (const app::SilentAbort&) {
                 threw = true;
             }
         };

@@ -2,10 +2,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef R08_HAVE_SERVER
 #include "embedded/ServerContract.h"
 #include <QSettings>
-#endif
 
 namespace {
 struct Run {
@@ -36,7 +34,6 @@ private slots:
     void badCommandLines_data();
     void badCommandLines();
     void missingModuleIsReported();
-#ifdef R08_HAVE_SERVER
     void initTestCase();
     void headlessRunConnectsAndReadsClock();
     void failingExportExitsNonZeroWithMessage();
@@ -45,7 +42,6 @@ private:
     QTemporaryDir m_dir;
     QString m_server;
     QProcessEnvironment m_env;
-#endif
 };
 
 void TestHost::helpDocumentsEveryOption()
@@ -87,7 +83,6 @@ void TestHost::missingModuleIsReported()
     QVERIFY2(r.err.contains(QLatin1String("cannot load the module")), qPrintable(r.err));
 }
 
-#ifdef R08_HAVE_SERVER
 void TestHost::initTestCase()
 {
     QVERIFY(m_dir.isValid());
@@ -135,7 +130,6 @@ void TestHost::missingServerFolderIsNamed()
     QVERIFY2(r.err.contains(missing), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(missing));
 }
-#endif
 
 QTEST_GUILESS_MAIN(TestHost)
 #include "tst_host.moc"

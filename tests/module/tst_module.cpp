@@ -11,11 +11,10 @@
 #include "platform/data/Query.h"
 #include "reports/camara_resfriamento/U_RMapeamentoCamaraResfriamentoV7.h"
 
-#include <QDir>
-#if R08_HAVE_SEARCH
 #include "search/C_PesquisaGlobal7.h"
 #include "search/C_PesquisaGlobal7Report.h"
-#endif
+
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -96,11 +95,9 @@ void TestModule::globalLibraryAtStartUp()
     QCOMPARE(Global_Library->ImageListPneus.size(), 2);
     QCOMPARE(Global_Library->ImageListVeiculos.at(1).size(), QSize(48, 70));
     QCOMPARE(app::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
-#if R08_HAVE_SEARCH
     QVERIFY(F_PesquisaGlobal7);
     QVERIFY(F_PesquisaGlobal7Report);
     QVERIFY(!F_PesquisaGlobal7Report->isVisible());
-#endif
 }
 
 void TestModule::companyFromParameterText_data()

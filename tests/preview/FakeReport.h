@@ -16,7 +16,7 @@ public:
     int generations = 0;
     int prints = 0;
     int failuresLeft = 0;            // the next generations that raise
-    QString printedDevice;
+    report::Device printedDevice = report::Device::Screen;
     QString printedFile;
     QString printError;              // print() raises this when set
     std::function<void(int)> afterPage;  // called after each published page
@@ -54,11 +54,11 @@ public:
         return doc;
     }
 
-    void print() override
+    void printTo(report::Device device, const QString& fileName) override
     {
         ++prints;
-        printedDevice = deviceType();
-        printedFile = textFileName;
+        printedDevice = device;
+        printedFile = fileName;
         if (!printError.isEmpty())
             throw std::runtime_error(printError.toStdString());
     }

@@ -430,8 +430,8 @@ private slots:
         open(2);
         QTest::keyClick(form->NumEdit1, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(rep->prints, 1);
-        QCOMPARE(rep->printedDevice, "Printer");
-        QCOMPARE(rep->deviceType(), "Screen");
+        QCOMPARE(rep->printedDevice, report::Device::Printer);
+        QCOMPARE(rep->device(), report::Device::Screen);
         form->B_Imprime->click();
         QCOMPARE(rep->prints, 2);
         rep->printError = "Nenhuma impressora instalada";
@@ -448,9 +448,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("mapa.pdf");
         QVERIFY(form->ExportaPDF(path));
-        QCOMPARE(rep->printedDevice, "PDF");
+        QCOMPARE(rep->printedDevice, report::Device::Pdf);
         QCOMPARE(rep->printedFile, path);
-        QCOMPARE(rep->deviceType(), "Screen");
+        QCOMPARE(rep->device(), report::Device::Screen);
         QVERIFY(rep->textFileName.isEmpty());
         QVERIFY(form->L_Status->text().contains(path));
 
@@ -459,7 +459,7 @@ private slots:
         closer.arm();
         QVERIFY(!form->ExportaPDF("/nonexistent/x.pdf"));
         QCOMPARE(closer.text, "Não foi possível gravar o arquivo");
-        QCOMPARE(rep->deviceType(), "Screen");
+        QCOMPARE(rep->device(), report::Device::Screen);
     }
 
     void outlinePanelJumps()

@@ -178,7 +178,7 @@ private slots:
         QFile pdf(file);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
-        QCOMPARE(r.rep.deviceType(), "Screen");
+        QCOMPARE(r.rep.device(), report::Device::Screen);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext not installed");
         QProcess text;
@@ -353,7 +353,7 @@ private slots:
         QVERIFY(shown[1].contains(QStringLiteral("Impressora Inexistente R08")));
         QVERIFY(form.isVisible());
         QCOMPARE(form.ppViewer1->pageCount(), 4);
-        QCOMPARE(r.rep.deviceType(), "Screen");
+        QCOMPARE(r.rep.device(), report::Device::Screen);
     }
 
     void bandEventErrorThenRetry()

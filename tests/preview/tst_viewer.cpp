@@ -147,17 +147,17 @@ private slots:
         viewer->printToDevices();
         QSignalSpy statuses(viewer.get(), &ReportViewer::statusChanged);
         viewer->print();
-        QCOMPARE(rep->printedDevice, "Printer");
+        QCOMPARE(rep->printedDevice, report::Device::Printer);
         QCOMPARE(statuses.value(0).value(0).toString(), "Imprimindo...");
         QCOMPARE(viewer->status(), "Página 1 de 1");
-        QCOMPARE(rep->deviceType(), "Screen");
+        QCOMPARE(rep->device(), report::Device::Screen);
         viewer->exportToPdf("/tmp/x.pdf");
-        QCOMPARE(rep->printedDevice, "PDF");
+        QCOMPARE(rep->printedDevice, report::Device::Pdf);
         QCOMPARE(rep->printedFile, "/tmp/x.pdf");
         QVERIFY(rep->textFileName.isEmpty());
         rep->printError = "Impressora recusou o trabalho";
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, viewer->print());
-        QCOMPARE(rep->deviceType(), "Screen");
+        QCOMPARE(rep->device(), report::Device::Screen);
         QCOMPARE(rep->generations, 1); // printing is the report's own generation
     }
 

@@ -382,6 +382,32 @@ private slots:
         }
     }
 
+    void deviceNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("device");   // -1: refused
+        QTest::newRow("Screen") << "Screen" << int(Device::Screen);
+        QTest::newRow("Printer") << "Printer" << int(Device::Printer);
+        QTest::newRow("PDF") << "PDF" << int(Device::Pdf);
+        QTest::newRow("any case") << "printer" << int(Device::Printer);
+        QTest::newRow("unknown") << "Tela" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void deviceNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, device);
+        BandedReport rep;
+        rep.setDevice(Device::Pdf);
+        if (device < 0) {
+            QVERIFY_THROWS_EXCEPTION(ReportError, rep.setDeviceType(name));
+            QCOMPARE(rep.device(), Device::Pdf);   // left as it was
+        } else {
+            rep.setDeviceType(name);
+            QCOMPARE(int(rep.device()), device);
+        }
+    }
+
     void screenDeviceOnlyGenerates()
     {
         BandedReport rep;

@@ -111,7 +111,6 @@ void ReportViewer::printToDevices()
     m_highlightPage = -1;
     m_highlight = QRectF();
     setStatus(tr("Gerando relatório..."));
-    m_report->setDeviceType(QStringLiteral("Screen"));
     std::shared_ptr<Document> doc;
     try {
         whileGenerating(m_generating, [&] { doc = m_report->generate(); });
@@ -175,12 +174,12 @@ void ReportViewer::setDocument(std::shared_ptr<Document> document)
 
 void ReportViewer::print()
 {
-    sendTo(QStringLiteral("Printer"), QString(), tr("Imprimindo..."));
+    sendTo(Device::Printer, QString(), tr("Imprimindo..."));
 }
 
 void ReportViewer::exportToPdf(const QString& fileName)
 {
-    sendTo(QStringLiteral("PDF"), fileName, tr("Gravando PDF..."));
+    sendTo(Device::Pdf, fileName, tr("Gravando PDF..."));
 }
 
 bool ReportViewer::exportToXlsx(const QString& fileName)
@@ -214,28 +213,18 @@ bool ReportViewer::exportToXlsx(const QString& fileName)
     return written;
 }
 
-void ReportViewer::sendTo(const QString& device, const QString& fileName, const QString& status)
+void ReportViewer::sendTo(Device device, const QString& fileName, const QString& status)
 {
     if (!m_report || isGenerating())
         return;
-    const QString oldDevice = m_report->deviceType();
-    const QString oldFile = m_report->textFileName;
-    m_report->setDeviceType(device);
-    if (!fileName.isEmpty())
-        m_report->textFileName = fileName;
-    auto restore = [&] {
-        m_report->setDeviceType(oldDevice);
-        m_report->textFileName = oldFile;
-        statusForPage();
-    };
     setStatus(status);
     try {
-        whileGenerating(m_sending, [this] { m_report->print(); });
+        whileGenerating(m_sending, [&] { m_report->printTo(device, fileName); });
     } catch (...) {
-        restore();
+        statusForPage();
         throw;
     }
-    restore();
+    statusForPage();
 }
 
 void ReportViewer::setStatus(const QString& text)

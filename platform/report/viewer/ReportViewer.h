@@ -25,7 +25,7 @@ public:
     void setReport(Report* report);
     Report* report() const { return m_report; }
 
-    // Generates the attached report into the viewer ("Screen" device).
+    // Generates the attached report into the viewer.
     // Rethrows the generation's error after clearing the pages.
     void printToDevices();
     // Shows an already generated document (page 1).
@@ -123,7 +123,7 @@ private:
     void updateLayout();
     QSizeF currentPageSize() const;
     void statusForPage();
-    void sendTo(const QString& device, const QString& fileName, const QString& status);
+    void sendTo(Device device, const QString& fileName, const QString& status);
     // Runs `generation` with the user's input served and generatingChanged
     // raised around it.
     void whileGenerating(bool& flag, const std::function<void()>& generation);

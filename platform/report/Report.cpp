@@ -1,0 +1,23 @@
+#include "Report.h"
+
+#include "DocumentWriter.h"
+
+#include <utility>
+
+namespace report {
+
+void Report::setDeviceType(const QString& name)
+{
+    static const std::pair<QLatin1String, Device> names[] = {
+        {QLatin1String("Screen"), Device::Screen},
+        {QLatin1String("Printer"), Device::Printer},
+        {QLatin1String("PDF"), Device::Pdf}};
+    for (const auto& [deviceName, device] : names)
+        if (name.compare(deviceName, Qt::CaseInsensitive) == 0) {
+            setDevice(device);
+            return;
+        }
+    throw ReportError(QStringLiteral("Dispositivo de saída desconhecido: \"%1\".").arg(name));
+}
+
+} // namespace report
