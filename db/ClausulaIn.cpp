@@ -1,6 +1,5 @@
 #include "db/ClausulaIn.h"
 
-#include "module/U_Global_Library.h"
 #include "platform/app/Ansi.h"
 #include "platform/app/Error.h"
 #include "platform/data/Connection.h"
@@ -22,21 +21,21 @@ QString colunaClausulaIn(int tipo)
     }
 }
 
-void LimpaClausulaIn(qint32 chave)
+void LimpaClausulaIn(data::Connection& conexao, qint32 chave)
 {
-    data::Query q(&conexaoGlobal());
+    data::Query q(&conexao);
     q.setSql(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.paramByName(QStringLiteral("Chave")).setAsInteger(chave);
     q.execSql();
 }
 
-void InsereClausulaIn(qint32 chave, Variante valor)
+void InsereClausulaIn(data::Connection& conexao, qint32 chave, Variante valor)
 {
     const QString coluna = colunaClausulaIn(valor.tipo);
     if (coluna.isEmpty())
         throw app::Error(QStringLiteral("Tipo de dado inválido!"));
 
-    data::Query q(&conexaoGlobal());
+    data::Query q(&conexao);
     q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \n") + coluna
              + QStringLiteral("\nVALUES ( :CHAVE , :DADOS )"));
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);

@@ -5,14 +5,16 @@
 
 #include "db/Variante.h"
 
+namespace data { class Connection; }
+
 namespace db {
 
 // Deletes every row of the key.
-void LimpaClausulaIn(qint32 chave);
+void LimpaClausulaIn(data::Connection& conexao, qint32 chave);
 
 // Inserts one row under the key, into the column the value's kind calls for.
 // A kind outside the accepted ones raises "Tipo de dado inválido!" and runs nothing.
-void InsereClausulaIn(qint32 chave, Variante valor);
+void InsereClausulaIn(data::Connection& conexao, qint32 chave, Variante valor);
 
 // The column line of the insert for a type code; empty when the kind is refused.
 QString colunaClausulaIn(int tipo);

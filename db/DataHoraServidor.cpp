@@ -1,6 +1,5 @@
 #include "db/DataHoraServidor.h"
 
-#include "module/U_Global_Library.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Query.h"
@@ -12,9 +11,9 @@ namespace {
 const QDate kEpoch(1899, 12, 30);
 }
 
-QDateTime DataHoraServidor()
+QDateTime DataHoraServidor(data::Connection& conexao)
 {
-    data::Query q(&conexaoGlobal());
+    data::Query q(&conexao);
     q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
     q.open();
     int col = -1;

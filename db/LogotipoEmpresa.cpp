@@ -1,6 +1,5 @@
 #include "db/LogotipoEmpresa.h"
 
-#include "module/U_Global_Library.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
 
@@ -73,10 +72,10 @@ std::unique_ptr<QImage> imagemDoLogotipo(const QByteArray& bytes)
     return std::make_unique<QImage>(std::move(img));
 }
 
-std::unique_ptr<QImage> CarregaLogotipoEmpresa()
+std::unique_ptr<QImage> CarregaLogotipoEmpresa(data::Connection& conexao)
 {
     try {
-        data::Query q(&conexaoGlobal());
+        data::Query q(&conexao);
         q.setSql(QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"));
         q.open();
         if (q.rows().empty() || q.rows().front().empty())

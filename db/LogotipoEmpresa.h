@@ -3,11 +3,13 @@
 #include <QImage>
 #include <memory>
 
+namespace data { class Connection; }
+
 namespace db {
 
 // The current company's logo, or null (no row, no logo, unreadable bytes,
 // connection failure). Never throws; the caller owns the image.
-std::unique_ptr<QImage> CarregaLogotipoEmpresa();
+std::unique_ptr<QImage> CarregaLogotipoEmpresa(data::Connection& conexao);
 
 // Decodes stored logo bytes: a BMP file, optionally behind the 8-byte graphic
 // header. Null for anything else, for a truncated bitmap, or one larger than

@@ -99,7 +99,7 @@ void ExibeFormulario(QWidget* form, bool modal)
         return;
     }
     std::unique_ptr<QWidget> dono(form);
-    const QDateTime servidor = db::DataHoraServidor();
+    const QDateTime servidor = db::DataHoraServidor(conexaoGlobal());
     const QDateTime local = QDateTime::currentDateTime();
     if (relogioDivergente(servidor, local))
         app::showWarning(QString::fromUtf8(mensagemRelogio()));
@@ -149,7 +149,7 @@ void LibExit()
 
 double R08_DataHoraServidor()
 {
-    return db::paraDiasCorridos(db::DataHoraServidor());
+    return db::paraDiasCorridos(db::DataHoraServidor(conexaoGlobal()));
 }
 
 void R08_RunEventLoop()

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < n; ++i)
-        db::InsereClausulaIn(4, db::Variante::integer(i));
+        db::InsereClausulaIn(conexaoGlobal(), 4, db::Variante::integer(i));
     const qint64 insertNs = t.nsecsElapsed();
 
     data::Query count(Global_Library->DBXConnection.get());
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     count.close();
 
     t.restart();
-    db::LimpaClausulaIn(4);
+    db::LimpaClausulaIn(conexaoGlobal(), 4);
     const qint64 deleteNs = t.nsecsElapsed();
 
     std::printf("InsereClausulaIn: %d values (%d rows) in %.1f ms, %.1f us per value\n",

@@ -161,8 +161,8 @@ void TestDb::insereAceitos()
     QFETCH(db::Variante, valor);
     QFETCH(QString, coluna);
     QFETCH(QVariant, esperado);
-    db::LimpaClausulaIn(10);
-    db::InsereClausulaIn(10, valor);
+    db::LimpaClausulaIn(conexaoGlobal(), 10);
+    db::InsereClausulaIn(conexaoGlobal(), 10, valor);
     const QList<Linha> l = linhas(conn(), 10);
     QCOMPARE(l.size(), 1);
     const QVariant numero = l[0].numero, data = l[0].data, caracter = l[0].caracter;
@@ -197,28 +197,28 @@ void TestDb::insereRecusados_data()
 void TestDb::insereRecusados()
 {
     QFETCH(int, tipo);
-    db::LimpaClausulaIn(11);
-    db::InsereClausulaIn(11, db::Variante::integer(1));
-    const QString err = erroDe([&] { db::InsereClausulaIn(11, db::Variante{tipo, QVariant(1)}); });
+    db::LimpaClausulaIn(conexaoGlobal(), 11);
+    db::InsereClausulaIn(conexaoGlobal(), 11, db::Variante::integer(1));
+    const QString err = erroDe([&] { db::InsereClausulaIn(conexaoGlobal(), 11, db::Variante{tipo, QVariant(1)}); });
     QCOMPARE(err, QStringLiteral("Tipo de dado inválido!"));
     QCOMPARE(linhas(conn(), 11).size(), 1);
 }
 
 void TestDb::mesmoValorDuasVezes()
 {
-    db::LimpaClausulaIn(12);
-    db::InsereClausulaIn(12, db::Variante::unicodeString(QStringLiteral("EXP")));
-    db::InsereClausulaIn(12, db::Variante::unicodeString(QStringLiteral("EXP")));
+    db::LimpaClausulaIn(conexaoGlobal(), 12);
+    db::InsereClausulaIn(conexaoGlobal(), 12, db::Variante::unicodeString(QStringLiteral("EXP")));
+    db::InsereClausulaIn(conexaoGlobal(), 12, db::Variante::unicodeString(QStringLiteral("EXP")));
     QCOMPARE(linhas(conn(), 12).size(), 2);
-    db::LimpaClausulaIn(12);
+    db::LimpaClausulaIn(conexaoGlobal(), 12);
     QCOMPARE(linhas(conn(), 12).size(), 0);
 }
 
 void TestDb::limpaChaveVazia()
 {
-    db::LimpaClausulaIn(13);
-    db::InsereClausulaIn(14, db::Variante::integer(5));
-    QVERIFY(erroDe([] { db::LimpaClausulaIn(13); }).isEmpty());
+    db::LimpaClausulaIn(conexaoGlobal(), 13);
+    db::InsereClausulaIn(conexaoGlobal(), 14, db::Variante::integer(5));
+    QVERIFY(erroDe([] { db::LimpaClausulaIn(conexaoGlobal(), 13); }).isEmpty());
     QCOMPARE(linhas(conn(), 14).size(), 1);   // other keys untouched
 }
 
@@ -234,8 +234,8 @@ void TestDb::limpaNaoTocaOutraSessao()
         q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (7, 42)"));
         q.execSql();
     }
-    db::InsereClausulaIn(7, db::Variante::integer(1));
-    db::LimpaClausulaIn(7);
+    db::InsereClausulaIn(conexaoGlobal(), 7, db::Variante::integer(1));
+    db::LimpaClausulaIn(conexaoGlobal(), 7);
     QCOMPARE(linhas(conn(), 7).size(), 0);
     const QList<Linha> l = linhas(outra, 7);
     QCOMPARE(l.size(), 1);
@@ -245,14 +245,14 @@ void TestDb::limpaNaoTocaOutraSessao()
 void TestDb::relogioDoServidor()
 {
     const QDateTime antes = QDateTime::currentDateTime();
-    const QDateTime s = db::DataHoraServidor();
+    const QDateTime s = db::DataHoraServidor(conexaoGlobal());
     QVERIFY(s.isValid());
     QVERIFY2(qAbs(antes.secsTo(s)) < 600, qPrintable(s.toString()));
 
     embedded::setServerSetting(m_fx->server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("1"));
     const QByteArray text = m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("1"));
     DBSyncXE(nullptr, nullptr, text.constData());
-    const QDateTime adiantado = db::DataHoraServidor();
+    const QDateTime adiantado = db::DataHoraServidor(conexaoGlobal());
     embedded::setServerSetting(m_fx->server, QStringLiteral("CLOCK_OFFSET_DAYS"), QStringLiteral("0"));
     DBSyncXE(nullptr, nullptr, text.constData());
     QVERIFY2(qAbs(QDateTime::currentDateTime().addDays(1).secsTo(adiantado)) < 600, qPrintable(adiantado.toString()));
@@ -304,14 +304,14 @@ void TestDb::logotipoDecodificado()
 void TestDb::logotipoDoBanco()
 {
     SetEmpresa(1);
-    const std::unique_ptr<QImage> com = db::CarregaLogotipoEmpresa();
+    const std::unique_ptr<QImage> com = db::CarregaLogotipoEmpresa(conexaoGlobal());
     SetEmpresa(2);
-    const std::unique_ptr<QImage> sem = db::CarregaLogotipoEmpresa();
+    const std::unique_ptr<QImage> sem = db::CarregaLogotipoEmpresa(conexaoGlobal());
     QVERIFY(com && sem);
     QCOMPARE(com->convertToFormat(QImage::Format_RGB32), sem->convertToFormat(QImage::Format_RGB32));
     for (double empresa : {3.0, 4.0, 5.0}) {
         SetEmpresa(empresa);
-        QVERIFY2(!db::CarregaLogotipoEmpresa(), qPrintable(QString::number(empresa)));
+        QVERIFY2(!db::CarregaLogotipoEmpresa(conexaoGlobal()), qPrintable(QString::number(empresa)));
     }
     SetEmpresa(1);
 }
@@ -322,9 +322,9 @@ void TestDb::logotipoSemConexao()
     const QString antes = conn().param(QStringLiteral("Database"));
     conn().setParam(QStringLiteral("Database"), m_fx->dir.filePath(QStringLiteral("sumiu")));
     std::unique_ptr<QImage> img;
-    QVERIFY(erroDe([&] { img = db::CarregaLogotipoEmpresa(); }).isEmpty());
+    QVERIFY(erroDe([&] { img = db::CarregaLogotipoEmpresa(conexaoGlobal()); }).isEmpty());
     QVERIFY(!img);
-    QVERIFY(!erroDe([] { db::DataHoraServidor(); }).isEmpty());   // the clock read does propagate
+    QVERIFY(!erroDe([] { db::DataHoraServidor(conexaoGlobal()); }).isEmpty());   // the clock read does propagate
     conn().setParam(QStringLiteral("Database"), antes);
 }
 
