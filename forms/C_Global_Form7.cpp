@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 TCF_Global_Form7::TCF_Global_Form7(QWidget* parent) : QDialog(parent)
@@ -122,6 +123,9 @@ bool TCF_Global_Form7::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // In a memo Ctrl+Enter starts a new line, as in the memos of Windows.
+    if (enter && (key->modifiers() & Qt::ControlModifier) && qobject_cast<QPlainTextEdit*>(widget))
+        return false;
     QChar ch = enter ? QChar(13) : (key->text().isEmpty() ? QChar() : key->text().at(0));
     if (ch.isNull())
         return false;

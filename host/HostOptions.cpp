@@ -59,10 +59,16 @@ std::string helpText()
         "                   every window is closed\n"
         "  --headless       no window: connect, prepare the session, SetEmpresa, read the\n"
         "                   server clock and print what was done\n"
-        "  --pdf FILE       (with --headless, --line N and --date dd/mm/yyyy) export the\n"
-        "                   report to a PDF file; not available until the report form exists\n"
-        "  --line N         production line for --pdf\n"
+        "  --pdf FILE       export the report to a PDF file without a window (implies\n"
+        "                   --headless; needs --line and --date); prints the file's path\n"
+        "                   and its page count\n"
+        "  --line N         production line for --pdf (ID_LINHA_PRODUCAO)\n"
         "  --date D         slaughter date for --pdf, dd/mm/yyyy\n"
+        "  --destinos A,B   destination codes (\"Habilitação\") for --pdf, one list line each\n"
+        "  --lotes N,N      lot sequences for --pdf\n"
+        "  --camaras N,N    chamber codes for --pdf\n"
+        "  --sem-conforme-para  hide the \"Conforme Para\" columns and lot totals\n"
+        "  --assinaturas    print the signature block\n"
         "  --module PATH    the module to load (default: module/libR08.so of this build)\n"
         "  --help           this text\n"
         "\n"
@@ -106,6 +112,16 @@ Options parseOptions(int argc, char** argv)
             o.line = value(i, a);
         else if (a == "--date")
             o.date = value(i, a);
+        else if (a == "--destinos")
+            o.destinos = value(i, a);
+        else if (a == "--lotes")
+            o.lotes = value(i, a);
+        else if (a == "--camaras")
+            o.camaras = value(i, a);
+        else if (a == "--sem-conforme-para")
+            o.conformePara = false;
+        else if (a == "--assinaturas")
+            o.assinaturas = true;
         else if (a == "--module")
             o.modulePath = value(i, a);
         else if (a == "--password" || a.rfind("--password=", 0) == 0)
@@ -119,7 +135,27 @@ Options parseOptions(int argc, char** argv)
         o.serverDir = defaultServerDir();
     if (o.user.empty())
         throw std::invalid_argument("--user needs a name");
+    const bool reportOption = !o.line.empty() || !o.date.empty() || !o.destinos.empty() || !o.lotes.empty()
+        || !o.camaras.empty() || !o.conformePara || o.assinaturas;
+    if (reportOption && o.pdfFile.empty())
+        throw std::invalid_argument("--line, --date and the list options go with --pdf FILE");
+    if (!o.pdfFile.empty()) {
+        if (o.line.empty() || o.date.empty())
+            throw std::invalid_argument("--pdf needs --line N and --date dd/mm/yyyy");
+        if (!isCompanyCode(o.line))
+            throw std::invalid_argument("--line needs a whole number, got \"" + o.line + "\"");
+        o.headless = true;
+    }
     return o;
+}
+
+std::string listAsLines(const std::string& commaSeparated)
+{
+    std::string lines = commaSeparated;
+    for (char& c : lines)
+        if (c == ',')
+            c = '\n';
+    return lines;
 }
 
 } // namespace host

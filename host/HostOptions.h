@@ -16,11 +16,18 @@ struct Options {
     std::string pdfFile;             // --pdf (with --line, --date): headless report export
     std::string line;
     std::string date;
+    std::string destinos;            // --destinos A,B: one list line per piece
+    std::string lotes;               // --lotes N,N
+    std::string camaras;             // --camaras N,N
+    bool conformePara = true;        // --sem-conforme-para turns it off
+    bool assinaturas = false;        // --assinaturas
     bool help = false;
 };
 
 // Throws std::invalid_argument with a message for the user.
 Options parseOptions(int argc, char** argv);
+// A comma-separated option as memo text: one line per piece, kept as typed.
+std::string listAsLines(const std::string& commaSeparated);
 std::string helpText();
 
 // Folder holding the host executable's build tree (parent of host/).

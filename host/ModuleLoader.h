@@ -1,6 +1,8 @@
 #pragma once
 // Loads the module with dlopen and resolves its exports.
 
+#include "module/PedidoPDF.h"
+
 #include <string>
 
 namespace host {
@@ -14,6 +16,7 @@ public:
     // Helpers for this host program only (not part of the ERP's contract).
     using ServerClockFn = double (*)();
     using RunEventLoopFn = void (*)();
+    using ExportPdfFn = int (*)(const R08_PedidoPDF*);
 
     // Throws std::runtime_error with dlerror()'s text.
     explicit ModuleLoader(const std::string& path);
@@ -29,6 +32,7 @@ public:
     LibExitFn LibExit = nullptr;
     ServerClockFn serverClock = nullptr;      // may be absent
     RunEventLoopFn runEventLoop = nullptr;    // may be absent
+    ExportPdfFn exportPdf = nullptr;          // R08_ExportaRelatorioPDF; may be absent
 
 private:
     void* m_handle = nullptr;

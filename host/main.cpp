@@ -3,7 +3,9 @@
 #include "host/HostOptions.h"
 #include "host/ModuleLoader.h"
 
+#include <chrono>
 #include <climits>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,16 @@ void scrub(std::string& s)
     s.clear();
 }
 
+// The host's own steps, appended to the file R08_TIMINGS names (benchmarks).
+void recordTiming(const char* step, std::chrono::steady_clock::time_point since)
+{
+    const char* path = std::getenv("R08_TIMINGS");
+    if (!path || !*path)
+        return;
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    std::ofstream(path, std::ios::app) << step << "\t1\t" << s << "\n";
+}
+
 int fail(const std::string& step, const std::exception& e)
 {
     std::cerr << "erp-host: " << step << " failed: " << e.what() << "\n";
@@ -97,10 +109,6 @@ int main(int argc, char** argv)
     if (o.help) {
         std::cout << host::helpText();
         return 0;
-    }
-    if (!o.pdfFile.empty() || !o.line.empty() || !o.date.empty()) {
-        std::cerr << "erp-host: --pdf, --line and --date are not available yet: the report form that exports them is still to come\n";
-        return 1;
     }
     if (o.headless) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -124,8 +132,10 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<host::ModuleLoader> module;
+    auto clock = std::chrono::steady_clock::now();
     try {
         module = std::make_unique<host::ModuleLoader>(o.modulePath);
+        recordTiming("module load", clock);
     } catch (const std::exception& e) {
         scrub(text);
         std::cerr << "erp-host: " << e.what() << "\n";
@@ -136,7 +146,9 @@ int main(int argc, char** argv)
     int rc = 0;
     const char* step = "DBSyncXE";
     try {
+        clock = std::chrono::steady_clock::now();
         module->DBSyncXE(nullptr, nullptr, text.c_str());
+        recordTiming("connect and session", clock);
         scrub(text);
         std::cout << "erp-host: connected to " << o.serverDir << " as " << o.user
                   << "; session prepared (role, language settings, company "
@@ -146,7 +158,20 @@ int main(int argc, char** argv)
             module->SetEmpresa(std::strtod(o.company->c_str(), nullptr));
             std::cout << "erp-host: SetEmpresa(" << *o.company << ")\n";
         }
-        if (o.headless) {
+        if (!o.pdfFile.empty()) {
+            step = "the PDF export";
+            if (!module->exportPdf)
+                throw std::runtime_error("this module has no PDF export (R08_ExportaRelatorioPDF)");
+            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
+                              camaras = host::listAsLines(o.camaras);
+            const R08_PedidoPDF pedido{o.pdfFile.c_str(), std::strtod(o.line.c_str(), nullptr), o.date.c_str(),
+                                       destinos.c_str(), lotes.c_str(), camaras.c_str(),
+                                       static_cast<unsigned char>(o.conformePara), static_cast<unsigned char>(o.assinaturas)};
+            clock = std::chrono::steady_clock::now();
+            const int pages = module->exportPdf(&pedido);
+            recordTiming("report request (form, statements, layout, PDF)", clock);
+            std::cout << "erp-host: wrote " << canonical(o.pdfFile) << " (" << pages << (pages == 1 ? " page" : " pages") << ")\n";
+        } else if (o.headless) {
             if (module->serverClock) {
                 step = "reading the server clock";
                 std::cout << "erp-host: server clock " << dayCountText(module->serverClock()) << "\n";

@@ -7,10 +7,15 @@
 #include "platform/app/Application.h"
 #include "platform/app/FormatSettings.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/Error.h"
 #include "platform/data/Connection.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/LookupComboBox.h"
 #include "reports/camara_resfriamento/U_RMapeamentoCamaraResfriamentoV7.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QDialog>
 #include <QEventLoop>
 #include <QList>
@@ -158,4 +163,34 @@ void R08_RunEventLoop()
         return;
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::exec();
+}
+
+int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
+{
+    if (!pedido || !pedido->arquivo)
+        throw app::Error(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
+    bibliotecaGlobal();
+    const QString dataTexto = QString::fromUtf8(pedido->dataAbate ? pedido->dataAbate : "");
+    const QDate data = QDate::fromString(dataTexto, QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid())
+        throw app::Error(QStringLiteral("Data do Abate inválida: \"%1\" (use dd/mm/aaaa).").arg(dataTexto));
+
+    std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> form(new TF_RMapeamentoCamaraResfriamentoV7(nullptr));
+    form->FormShow();
+    // The line picked in the list, and the list closed: its close-up rule runs.
+    form->DBLookupComboBoxLinha->setKeyValue(pedido->linha);
+    if (!form->DBLookupComboBoxLinha->keyValue().isValid())
+        throw app::Error(QStringLiteral("A linha de produção %1 não está entre as linhas que este usuário pode escolher.")
+                             .arg(pedido->linha, 0, 'f', 0));
+    form->DBLookupComboBoxLinhaCloseUp();
+    form->cxDateEditDataAbate->setDate(data);
+    form->edtDestinos->setPlainText(QString::fromUtf8(pedido->destinos ? pedido->destinos : ""));
+    form->edtLote->setPlainText(QString::fromUtf8(pedido->lotes ? pedido->lotes : ""));
+    form->edtCamara->setPlainText(QString::fromUtf8(pedido->camaras ? pedido->camaras : ""));
+    form->edtDestinosExit();
+    form->edtLoteExit();
+    form->edtCamaraExit();
+    form->chkExibirConformePara->setChecked(pedido->conformePara != 0);
+    form->chkExibirAssinatura->setChecked(pedido->assinaturas != 0);
+    return form->ExportaPDF(QString::fromUtf8(pedido->arquivo));
 }

@@ -2,6 +2,7 @@
 // The module's entry points, start-up and shutdown.
 
 #include "platform/Export.h"
+#include "module/PedidoPDF.h"
 
 #include <QPointer>
 
@@ -39,6 +40,15 @@ R08_EXPORT void SetEmpresa(double codigo_empresa);
 // `modal` is the host's one-byte Boolean: zero is false, any other value true.
 R08_EXPORT void Ex_F_RMapeamentoCamaraResfriamentoV7(void* reservado, unsigned char modal);
 R08_EXPORT void LibExit();
+
+// Headless export of the report to a PDF file: the form is filled as a user
+// would fill it (the line picked in its list, the lists typed one value per
+// line) and the "&Imprime" request runs with the file as the device. Texts
+// are UTF-8; the lists hold one value per line ("\n"). Returns the number of
+// pages written. Errors leave as exceptions carrying the form's own message
+// (no data for the date, a list line that is not a whole number, a file that
+// cannot be written); nothing is written then.
+R08_EXPORT int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido);
 
 // For the project's host program only; not part of the ERP's contract.
 R08_EXPORT double R08_DataHoraServidor();

@@ -6,4 +6,6 @@ db="$build/demo-db"
 if [ ! -f "$db/SERVER.db" ]; then
   echo "run: creating the demo database in $db"
   "$build/embedded/make-demo-db" --out "$db" --settings "$build/module/r08.ini"
+  # The demo's last slaughter day (today), for the headless run's report.
+  date +%d/%m/%Y > "$db/DEMO_DAY"
 fi

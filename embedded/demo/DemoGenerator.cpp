@@ -158,7 +158,7 @@ private:
     void chambers();
     void catalogues();
     void farmers();
-    void slaughterDay(const QDate& d, int dayIndex, const Line& line, bool bandMode);
+    void slaughterDay(const QDate& d, int dayIndex, const Line& line, bool bandMode, int heads);
     void anomaliesOf(qint64 carcass, const QString& side, const QDateTime& when);
 
     const DemoOptions& opt;
@@ -331,7 +331,7 @@ void Generator::anomaliesOf(qint64 carcass, const QString& side, const QDateTime
     }
 }
 
-void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, bool bandMode)
+void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, bool bandMode, int heads)
 {
     QList<const Chamber*> cooling;
     const Chamber* sequestro = nullptr;
@@ -343,7 +343,6 @@ void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, boo
         else if (c.tipo == 'S')
             sequestro = &c;
     }
-    const int heads = opt.headsPerDay > 0 ? opt.headsPerDay : rng.between(1500, 3000);
     const int nChambers = int(cooling.size());
     const int perChamber = std::max(cooling.first()->capacity, (heads + nChambers - 1) / nChambers);
     const int used = std::min(nChambers, (heads + perChamber - 1) / perChamber);
@@ -371,7 +370,10 @@ void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, boo
             .bind(5, farm.owner).bind(6, farm.id).bind(7, day(d.addDays(-rng.between(2, 6))))
             .bind(8, size).bind(9, round2(rng.normal(305.0, 6.0))).run();
         const int lotId = nextLot++;
-        insLot.reset().bind(1, lotId).bind(2, orderId).bind(3, lotSeq).bind(4, day(d)).bind(5, dest.id).bind(6, size).run();
+        // The night shift's first lot was opened the evening before: its
+        // carcasses hang beside today's lots under yesterday's lot date.
+        const QDate lotDate = lotSeq == 1 && bandMode && heads > 60 ? d.addDays(-1) : d;
+        insLot.reset().bind(1, lotId).bind(2, orderId).bind(3, lotSeq).bind(4, day(lotDate)).bind(5, dest.id).bind(6, size).run();
         ++sum.lots;
 
         const int typical = rng.weighted(kTipificacoes);
@@ -483,16 +485,18 @@ DemoSummary Generator::run()
                           "DATA_FECHAMENTO_CAMARA, MATURACAO, USUARIO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
 
     sum.lastDay = opt.lastDay.isValid() ? opt.lastDay : QDate::currentDate();
-    sum.firstDay = sum.lastDay.addDays(-(opt.days - 1));
+    sum.firstDay = sum.lastDay.addDays(-(opt.days + opt.historyDays - 1));
     companies();
     lines();
     chambers();
     catalogues();
     farmers();
-    for (int i = 0; i < opt.days; ++i) {
+    for (int i = 0; i < opt.historyDays + opt.days; ++i) {
         const QDate d = sum.firstDay.addDays(i);
-        slaughterDay(d, i, kLines[0], true);    // band mode on
-        slaughterDay(d, i, kLines[2], false);   // band mode off
+        const bool history = i < opt.historyDays;
+        auto heads = [&] { return !history && opt.headsPerDay > 0 ? opt.headsPerDay : rng.between(1500, 3000); };
+        slaughterDay(d, i, kLines[0], true, heads());    // band mode on
+        slaughterDay(d, i, kLines[2], false, heads());   // band mode off
     }
     insOrder = {}; insLot = {}; insDia = {}; insCarcass = {}; insAnomaly = {}; insOpening = {};
     return sum;
@@ -506,6 +510,8 @@ DemoSummary generate(const DemoOptions& options)
         throw ServerError("no output folder given");
     if (options.days < 1 || options.days > 366)
         throw ServerError("the number of days must be between 1 and 366");
+    if (options.historyDays < 0 || options.historyDays > 3660)
+        throw ServerError("the number of earlier days must be between 0 and 3660");
     if (options.headsPerDay < 0 || options.headsPerDay > 200000)
         throw ServerError("the number of head per day must be between 1 and 200000");
     // A server being replaced stays in place until its successor is complete.

@@ -12,6 +12,7 @@ struct DemoOptions {
     quint32 seed = 1;
     int headsPerDay = 0;          // per slaughter line and day; 0: 1,500 to 3,000 drawn from the seed
     int days = 3;
+    int historyDays = 0;          // earlier days of ordinary size (1,500 to 3,000 head) before those
     QDate lastDay;                // last slaughter day; invalid: today
     QString userName = QStringLiteral("DEMO");
     QString userPassword = QStringLiteral("demo");

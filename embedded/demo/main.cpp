@@ -66,6 +66,8 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the demo data (default 1)."), QStringLiteral("N"), QStringLiteral("1")});
     p.addOption({QStringLiteral("heads"), QStringLiteral("Head slaughtered per line and day (default: 1,500 to 3,000 drawn from the seed)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("days"), QStringLiteral("Number of slaughter days (default 3)."), QStringLiteral("N"), QStringLiteral("3")});
+    p.addOption({QStringLiteral("history"), QStringLiteral("Earlier slaughter days of ordinary size (1,500 to 3,000 head per line) kept before them, as a plant's database keeps (default 0)."),
+                 QStringLiteral("N"), QStringLiteral("0")});
     p.addOption({QStringLiteral("date"), QStringLiteral("Last slaughter day, yyyy-MM-dd (default: today)."), QStringLiteral("DATE")});
     p.addOption({QStringLiteral("password"), QStringLiteral("Password of the user DEMO (default \"demo\")."), QStringLiteral("P")});
     p.addOption({QStringLiteral("force"), QStringLiteral("Replace a server already in the folder.")});
@@ -83,6 +85,9 @@ int main(int argc, char** argv)
     o.headsPerDay = intOption(p, QStringLiteral("heads"), 0, ok);
     if (!ok || (p.isSet(QStringLiteral("heads")) && o.headsPerDay < 1))
         return fail(QStringLiteral("--heads needs a whole number above 0, not '%1'").arg(p.value(QStringLiteral("heads"))));
+    o.historyDays = intOption(p, QStringLiteral("history"), 0, ok);
+    if (!ok || o.historyDays < 0)
+        return fail(QStringLiteral("--history needs a whole number, not '%1'").arg(p.value(QStringLiteral("history"))));
     o.days = intOption(p, QStringLiteral("days"), 3, ok);
     if (!ok)
         return fail(QStringLiteral("--days needs a whole number, not '%1'").arg(p.value(QStringLiteral("days"))));

@@ -54,6 +54,7 @@ QByteArray pdfOfPages(const Document& document, int first, int last)
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("o gerador de PDF não iniciou"));
     const double scale = dpi / 25.4;
+    PaintFonts fonts;
     for (int i = first; i < last; ++i) {
         const Page& page = document.page(i);
         if (i > first) {
@@ -61,7 +62,7 @@ QByteArray pdfOfPages(const Document& document, int first, int last)
                 writer.setPageLayout(layoutFor(page));
             writer.newPage();
         }
-        paintPage(painter, page, scale);
+        paintPage(painter, page, scale, fonts);
     }
     painter.end();
     buffer.close();
@@ -138,12 +139,13 @@ void printDocument(const Document& document, QPrinter& printer, int fromPage, in
         throw ReportError(QStringLiteral("A impressora \"%1\" recusou o trabalho de impressão.").arg(printer.printerName()));
     // Full-page printing: the device's origin is the paper's corner.
     const double scale = printer.resolution() / 25.4;
+    PaintFonts fonts;
     for (int i = first; i <= last; ++i) {
         if (i > first && !printer.newPage()) {
             painter.end();
             throw ReportError(QStringLiteral("A impressora \"%1\" recusou a página %2.").arg(printer.printerName()).arg(i + 1));
         }
-        paintPage(painter, document.page(i), scale);
+        paintPage(painter, document.page(i), scale, fonts);
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw ReportError(QStringLiteral("A impressora \"%1\" recusou o trabalho de impressão.").arg(printer.printerName()));

@@ -159,7 +159,14 @@ struct Generator::Private {
                     scan(*e);
             }
         };
-        s.forEachBand([&](const Band& b) { scan(b); });
+        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
+                           BandKind::ColumnFooter, BandKind::Summary, BandKind::PageFooter})
+            if (const Band* b = s.band(k))
+                scan(*b);
+        for (const auto& g : s.groups()) {
+            scan(g->header());
+            scan(g->footer());
+        }
         return calcsBySection.emplace(&s, std::move(found)).first->second;
     }
 
@@ -354,7 +361,9 @@ struct Generator::Private {
         doc.appendPage(root.page.paper);
         page = doc.pageCount() - 1;
         contentTop = root.page.margins.top();
-        contentBottom = bodyBottom();
+        const Band* footer = root.band(BandKind::PageFooter);
+        contentBottom = root.page.paper.height() - root.page.margins.bottom()
+            - (footer && footer->visible ? footer->height : 0);
         if (Band* header = root.band(BandKind::PageHeader)) {
             if (header->beforePrint)
                 header->beforePrint();
@@ -365,14 +374,8 @@ struct Generator::Private {
             }
         }
         // The footer may have been hidden or shown by the header's rule.
-        contentBottom = bodyBottom();
-    }
-
-    // Where the page's body ends: above the page footer when it shows.
-    double bodyBottom() const
-    {
-        const Band* footer = root.band(BandKind::PageFooter);
-        return root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
+        if (footer)
+            contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer->visible ? footer->height : 0);
     }
 
     void finishPage()
@@ -723,7 +726,8 @@ struct Generator::Private {
         doc.outlineRef().resize(snap.outline);
         if (sheets)
             sheets->rollback(snap.sheetRows);
-        contentBottom = bodyBottom();
+        const Band* footer = root.band(BandKind::PageFooter);
+        contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
         newPage();
         return runSection(child, x + child.page.margins.left(), contentTop);
     }

@@ -40,9 +40,29 @@ QPen makePen(const QColor& color, double widthMm, double scale)
     return pen;
 }
 
-// Fonts as raw fonts at an exact pixel size, kept between pages.
-QRawFont rawFont(const FontSpec& spec, double pixelSize)
-{
+// Fonts as raw fonts at an exact pixel size, kept for the pages of one job
+// (PaintFonts). Not in thread-local storage: its destructor would pin the
+// module in memory (dlclose then leaves it loaded) and run after the
+// application object is gone.
+class RawFonts {
+public:
+    QRawFont get(const FontSpec& spec, double pixelSize)
+    {
+        const Key key{spec.family, spec.bold, spec.italic, qRound64(pixelSize * 64)};
+        auto it = m_cache.find(key);
+        if (it != m_cache.end())
+            return it->second;
+        QFont f(spec.family);
+        f.setBold(spec.bold);
+        f.setItalic(spec.italic);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setPixelSize(100);
+        QRawFont raw = QRawFont::fromFont(f);
+        raw.setPixelSize(pixelSize);
+        return m_cache.emplace(key, raw).first->second;
+    }
+
+private:
     struct Key {
         QString family;
         bool bold, italic;
@@ -52,22 +72,8 @@ QRawFont rawFont(const FontSpec& spec, double pixelSize)
     struct KeyHash {
         size_t operator()(const Key& k) const { return qHash(k.family) ^ size_t(k.size * 4 + k.bold * 2 + k.italic); }
     };
-    thread_local std::unordered_map<Key, QRawFont, KeyHash> cache;
-    const Key key{spec.family, spec.bold, spec.italic, qRound64(pixelSize * 64)};
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second;
-    if (cache.size() > 64)
-        cache.clear();
-    QFont f(spec.family);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setPixelSize(100);
-    QRawFont raw = QRawFont::fromFont(f);
-    raw.setPixelSize(pixelSize);
-    return cache.emplace(key, raw).first->second;
-}
+    std::unordered_map<Key, QRawFont, KeyHash> m_cache;
+};
 
 // Single lines of text placed straight from the font's glyphs and advances:
 // no text layout per call, which is most of the cost of a page full of cells.
@@ -75,7 +81,7 @@ QRawFont rawFont(const FontSpec& spec, double pixelSize)
 // go out as one glyph run: one text object instead of one per cell.
 class TextBatch {
 public:
-    explicit TextBatch(QPainter& painter) : m_painter(painter) {}
+    TextBatch(QPainter& painter, RawFonts& fonts) : m_painter(painter), m_fonts(fonts) {}
     ~TextBatch() { flush(); }
 
     // False when the text needs the full layout (wrapping, several lines, a
@@ -84,7 +90,7 @@ public:
     {
         if (p.wordWrap || p.font.underline || p.text.contains(QLatin1Char('\n')))
             return false;
-        const QRawFont raw = rawFont(p.font, p.font.pointSize * 25.4 / 72 * scale);
+        const QRawFont raw = m_fonts.get(p.font, p.font.pointSize * 25.4 / 72 * scale);
         if (!raw.isValid())
             return false;
         const QList<quint32> glyphs = raw.glyphIndexesForString(p.text);
@@ -156,6 +162,7 @@ public:
 
 private:
     QPainter& m_painter;
+    RawFonts& m_fonts;
     QRawFont m_raw;
     FontSpec m_font;
     Color m_color;
@@ -166,13 +173,26 @@ private:
 
 } // namespace
 
+struct PaintFonts::Private {
+    RawFonts fonts;
+};
+
+PaintFonts::PaintFonts() : d(std::make_unique<Private>()) {}
+PaintFonts::~PaintFonts() = default;
+
 void paintPage(QPainter& painter, const Page& page, double scale)
+{
+    PaintFonts fonts;
+    paintPage(painter, page, scale, fonts);
+}
+
+void paintPage(QPainter& painter, const Page& page, double scale, PaintFonts& fonts)
 {
     painter.save();
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     const FontSpec* currentSpec = nullptr;
     QFont currentFont;
-    TextBatch batch(painter);
+    TextBatch batch(painter, fonts.d->fonts);
     for (const Primitive& p : page.items) {
         // Boxes of outlined cells may go before the texts of their row; all
         // else keeps its order.

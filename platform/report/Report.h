@@ -13,8 +13,7 @@ class QPainter;
 
 namespace report {
 
-// Xlsx: the report's sheets as a spreadsheet file (XlsxWriter.h).
-enum class Device { Screen, Printer, Pdf, Xlsx };
+enum class Device { Screen, Printer, Pdf };
 
 class Report : public QObject {
     Q_OBJECT
@@ -24,8 +23,8 @@ public:
 
     void setDevice(Device device) { m_device = device; }
     Device device() const { return m_device; }
-    // The device by the name report forms use: "Screen", "Printer", "PDF" or
-    // "XLSX", any letter case. Throws ReportError on another name.
+    // The device by the name report forms use: "Screen", "Printer" or "PDF",
+    // any letter case. Throws ReportError on another name.
     void setDeviceType(const QString& name);
 
     // Generates the report from its pipelines. Pages are published on the
@@ -34,7 +33,7 @@ public:
     // before-print event ends the generation and is rethrown.
     virtual std::shared_ptr<Document> generate() = 0;
 
-    // Sends the report to the device set; the file devices write textFileName.
+    // Sends the report to the device set; the PDF device writes textFileName.
     void print() { printTo(m_device, textFileName); }
     // Generates and sends to `device`: the printer (print dialog when
     // showPrintDialog), a PDF file named fileName, or nowhere for the screen
@@ -57,7 +56,7 @@ public:
     // Printer settings: empty printerName means the system's default printer.
     QString printerName;
     bool showPrintDialog = true;
-    QString textFileName;       // output path for the PDF and XLSX devices
+    QString textFileName;       // PDF output path for the PDF device
     // Spreadsheet export (XlsxWriter.h): the workbook's document properties.
     WorkbookProperties workbook{QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("R08"),
                                 QStringLiteral("R08")};
@@ -75,5 +74,18 @@ private:
 // Draws one page of a document at the painter's current transform, where one
 // millimetre is `scale` device units. The same function serves every device.
 void paintPage(QPainter& painter, const Page& page, double scale);
+
+// Fonts prepared for painting, kept across the pages of one job on one
+// thread: a job of many pages passes one to each paintPage.
+class PaintFonts {
+public:
+    PaintFonts();
+    ~PaintFonts();
+    PaintFonts(const PaintFonts&) = delete;
+    PaintFonts& operator=(const PaintFonts&) = delete;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+void paintPage(QPainter& painter, const Page& page, double scale, PaintFonts& fonts);
 
 } // namespace report

@@ -132,10 +132,14 @@ private slots:
         QVERIFY(r.count("SELECT MAX(QUANTIDADE_ANIMAIS) FROM KORVA_PEC.LOTE_ABATE") <= 60);
         QCOMPARE(r.count("SELECT COUNT(*) FROM KORVA_PEC.LOTE_ABATE L WHERE QUANTIDADE_ANIMAIS <> "
                          "(SELECT COUNT(*) FROM KORVA_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE)"), 0);
-        // Carcass, lot and order agree on the company and date.
+        // Carcass, lot and order agree on the company and date, but for the
+        // night lot of the band-mode line, opened the evening before.
         QCOMPARE(r.count("SELECT COUNT(*) FROM KORVA_PEC.REGISTRO_ABATE R JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
                          "JOIN KORVA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
-                         "WHERE O.CODIGO_EMPRESA <> R.CODIGO_EMPRESA OR L.DATA <> R.DATA_ABATE"), 0);
+                         "WHERE O.CODIGO_EMPRESA <> R.CODIGO_EMPRESA OR (L.DATA <> R.DATA_ABATE "
+                         "AND NOT (L.SEQUENCIA = 1 AND O.ID_LINHA_PRODUCAO = 1 AND L.DATA = datetime(R.DATA_ABATE, '-1 day')))"), 0);
+        QCOMPARE(r.count("SELECT COUNT(DISTINCT L.ID_LOTE_ABATE) FROM KORVA_PEC.REGISTRO_ABATE R "
+                         "JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE WHERE L.DATA <> R.DATA_ABATE"), 3);
         QCOMPARE(r.count("SELECT COUNT(*) FROM KORVA_PEC.ORDEM_COMPRA_GADO WHERE ID_PECUARISTA IS NULL OR ID_PROPRIEDADE_RURAL IS NULL"), 0);
     }
 

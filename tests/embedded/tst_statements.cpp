@@ -5,6 +5,7 @@
 #include "DemoGenerator.h"
 #include "Query.h"
 #include "ServerContract.h"
+#include "reports/camara_resfriamento/Statements.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,45 +19,6 @@ namespace {
 
 const QDate kDay(2026, 3, 5);
 const QString kRole = QStringLiteral("ROLEPASSWORDFORTHETESTS123456");
-
-// One side of a carcass as the carcass list reads it; SIDE is the side code expression.
-QString sideBranch(const QString& side, const QString& address, const QString& tipification,
-                   const QString& procCamara, const QString& procFinal, const QString& condition)
-{
-    return QStringLiteral(
-        "SELECT %1 BANDA, R.SEQUENCIA_ABATE, L.SEQUENCIA SEQ_LOTE, NVL(D.NUMERO_DIA,R.NUMERO_BRINCO) NUMERO_DIA, DA.SIGLA CLASSIFICACAO,\n"
-        "       SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,%1)),1,100) STATUS,\n"
-        "       SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, %1),0,40) ANOMALIAS,\n"
-        "       T.GRAXARIA,\n"
-        "       CASE WHEN EXISTS (SELECT 1 FROM korva_pec.historico_anomalia hh LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE\n"
-        "                          WHERE nvl(vp.ORDEM,0) < 7 AND hh.id_registro_abate = r.id_registro_abate\n"
-        "                            AND hh.resultado_classificacao in ('NR','NE') AND hh.banda = %1) THEN 1 ELSE 0 END DESCLASSIFICADO\n"
-        "  FROM KORVA_PEC.REGISTRO_ABATE R\n"
-        "  JOIN KORVA_PEC.LOTE_ABATE L ON R.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
-        "  JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO\n"
-        "  JOIN KORVA_PCP.LINHA_PRODUCAO LP ON OC.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO\n"
-        "  LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA\n"
-        "  JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = %2\n"
-        "  JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(%4, NVL(%5, L.ID_DESTINO_ABATE))\n"
-        "  JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = %3\n"
-        "  LEFT JOIN KORVA_PEC.DIA D ON D.ID_DIA = R.ID_DIA\n"
-        " WHERE LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO AND R.DATA_ABATE = :DATA_ABATE\n"
-        "   AND E.ID_CAMARA = :ID_CAMARA AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA %6\n")
-        .arg(side, address, tipification, procCamara, procFinal, condition);
-}
-
-QString carcassListSql()
-{
-    const QString first = QStringLiteral("DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB')");
-    return QStringLiteral("SELECT T.*, count(1) over() TOTAL_CAMARA FROM (\n")
-        + sideBranch(first, QStringLiteral("R.ID_ENDERECO_ALMOXARIFADO"), QStringLiteral("R.ID_TIPIFICACAO"),
-                     QStringLiteral("R.PROCEDENCIA_CAMARA"), QStringLiteral("R.PROCEDENCIA_CLASSFINAL"), QString())
-        + QStringLiteral("UNION ALL\n")
-        + sideBranch(QStringLiteral("'B'"), QStringLiteral("NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)"),
-                     QStringLiteral("R.ID_TIPIFICACAO_B"), QStringLiteral("R.PROCEDENCIA_CAMARA_B"), QStringLiteral("R.PROCEDENCIA_CLASSFINAL_B"),
-                     QStringLiteral("AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1"))
-        + QStringLiteral(") T ORDER BY T.SEQ_LOTE, T.SEQUENCIA_ABATE, T.BANDA");
-}
 
 } // namespace
 
@@ -124,12 +86,7 @@ private slots:
     void productionLines()
     {
         Query q(conn.get());
-        q.setSql(QStringLiteral(
-            "select * from (select /*PRG#8425*/ l.id_linha_producao, l.codigo_empresa, l.descricao descricao,\n"
-            "  decode(l.codigo_empresa, KORVA.PKG_KORVA.Get_Empresa, 1, 2) campo_ordem\n"
-            "  from korva_pcp.linha_producao l join korva_fis.empresa e on l.codigo_empresa = e.codigo_empresa\n"
-            " where l.Ativa=1 and KORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1 and l.tipo_processo = 'M')\n"
-            " order by campo_ordem, descricao"));
+        q.setSql(camara::sql::linhasProducao());
         q.open();
         QCOMPARE(int(q.rows().size()), 2);
         QCOMPARE(q.rows()[0][col(q, "ID_LINHA_PRODUCAO")].toInt(), 3);   // the session's company first
@@ -149,7 +106,7 @@ private slots:
         QFETCH(double, company);
         QFETCH(QVariant, expected);
         Query q(conn.get());
-        q.setSql(QStringLiteral("select data_emissao_relatorio\n  from korva_pec.parametros\n  where codigo_empresa = :codigo_empresa"));
+        q.setSql(camara::sql::parametroDataEmissao());
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(company);
         q.open();
         if (expected.isNull())
@@ -161,32 +118,17 @@ private slots:
     void lotSearch()
     {
         Query q(conn.get());
-        q.setSql(QStringLiteral(
-            "select 0 SEL, l.sequencia \"Sequência\",\n"
-            " '( '||l.sequencia||' )'||korva_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)||' - '||korva_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) \"Propriedade Rural\"\n"
-            " from korva_pec.lote_abate l, korva_pec.ordem_compra_gado o\n"
-            " where l.id_ordem_compra_gado = o.id_ordem_compra_gado and o.codigo_empresa = 1\n"
-            " and l.data =  TO_DATE('05/03/2026', 'DD/MM/YYYY')\n"
-            " and not exists (select 1 from korva.clausula_in c where c.chave = 4 and c.numero = l.sequencia)\n"
-            " order by l.sequencia"));
+        q.setSql(camara::sql::pesquisaLote(1, kDay));
         q.open();
         QVERIFY(q.rows().size() >= 400 / 60);
         const QString first = q.rows()[0][2].toString();
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\( 1 \\)\\S.* - Fazenda \\S")).match(first).hasMatch(), qPrintable(first));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\( \\d+ \\)\\S.* - Fazenda \\S")).match(first).hasMatch(), qPrintable(first));
     }
 
     void chamberSearch()
     {
         Query q(conn.get());
-        q.setSql(QStringLiteral(
-            "SELECT 0 SEL, C.CODIGO_CAMARA \"Código\", C.DESCRICAO \"Descrição\", C.ATIVO FROM KORVA_MAT.CAMARA C\n"
-            " WHERE C.TIPO_CAMARA = 'C'\n"
-            "   AND C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)\n"
-            "   AND EXISTS (SELECT 1 FROM KORVA_MAT.ENDERECO_ALMOXARIFADO E, KORVA_MAT.ALMOXARIFADO A\n"
-            "                WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = 1 AND E.ID_CAMARA = C.ID_CAMARA)\n"
-            "   AND EXISTS (SELECT 1 FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA H\n"
-            "                WHERE H.ID_CAMARA   =  C.ID_CAMARA AND H.DATA_ABATE  =  TO_DATE('05/03/2026', 'DD/MM/YYYY'))\n"
-            " ORDER BY C.CODIGO_CAMARA ASC"));
+        q.setSql(camara::sql::pesquisaCamara(1, kDay));
         q.open();
         QVERIFY(!q.rows().empty());
         for (const auto& row : q.rows())
@@ -213,7 +155,9 @@ private slots:
         QVERIFY(chamber > 0);
 
         Query q(conn.get());
-        q.setSql(carcassListSql());
+        q.setSql(camara::sql::classificado());
+        q.paramByName(QStringLiteral("filtrarProcedencia")).setAsFloat(0);
+        q.paramByName(QStringLiteral("filtrarLote")).setAsFloat(0);
         q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(line);
         q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(kDay);
         q.paramByName(QStringLiteral("ID_CAMARA")).setAsFloat(chamber);

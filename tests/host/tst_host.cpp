@@ -3,6 +3,9 @@
 #include <QTest>
 
 #include "embedded/ServerContract.h"
+#include "embedded/demo/DemoGenerator.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -38,7 +41,13 @@ private slots:
     void headlessRunConnectsAndReadsClock();
     void failingExportExitsNonZeroWithMessage();
     void missingServerFolderIsNamed();
+    void pdfExportWritesTheReport();
+    void pdfExportFailures_data();
+    void pdfExportFailures();
 private:
+    QProcessEnvironment demoEnv();
+    QString m_demo;
+    QString m_demoIni;
     QTemporaryDir m_dir;
     QString m_server;
     QProcessEnvironment m_env;
@@ -49,7 +58,8 @@ void TestHost::helpDocumentsEveryOption()
     const Run r = runHost({QStringLiteral("--help")});
     QCOMPARE(r.code, 0);
     for (const char* opt : {"--server", "--user", "--company", "--modal", "--non-modal", "--headless",
-                            "--pdf", "--line", "--date", "--module", "ERP_PASSWORD"})
+                            "--pdf", "--line", "--date", "--destinos", "--lotes", "--camaras", "--sem-conforme-para",
+                            "--assinaturas", "--module", "ERP_PASSWORD"})
         QVERIFY2(r.out.contains(QLatin1String(opt)), opt);
 }
 
@@ -62,7 +72,9 @@ void TestHost::badCommandLines_data()
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "unknown option";
     QTest::newRow("company not a number") << QStringList{"--company", "1;DROP"} << "whole number";
     QTest::newRow("value missing") << QStringList{"--server"} << "needs a value";
-    QTest::newRow("pdf not yet") << QStringList{"--headless", "--pdf", "x.pdf"} << "not available yet";
+    QTest::newRow("pdf without line and date") << QStringList{"--pdf", "x.pdf"} << "--pdf needs --line N and --date dd/mm/yyyy";
+    QTest::newRow("line not a number") << QStringList{"--pdf", "x.pdf", "--line", "1;2", "--date", "05/03/2026"} << "--line needs a whole number";
+    QTest::newRow("list option without pdf") << QStringList{"--lotes", "1,2"} << "go with --pdf FILE";
 }
 
 void TestHost::badCommandLines()
@@ -98,6 +110,28 @@ void TestHost::initTestCase()
     m_env.remove(QStringLiteral("R08_SENHA_ROLE"));
     m_env.remove(QStringLiteral("R08_DRIVER"));
     m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("Segredo1"));
+
+    // A small demo plant for the PDF export.
+    embedded::demo::DemoOptions o;
+    o.outDir = m_demo = m_dir.filePath(QStringLiteral("demo"));
+    o.headsPerDay = 30;
+    o.days = 1;
+    o.lastDay = QDate(2026, 3, 5);
+    o.rolePassword = QStringLiteral("DEMOROLE12345");
+    embedded::demo::generate(o);
+    m_demoIni = m_dir.filePath(QStringLiteral("demo.ini"));
+    QSettings d(m_demoIni, QSettings::IniFormat);
+    d.setValue(QStringLiteral("R08/Driver"), QStringLiteral("EMBEDDED"));
+    d.setValue(QStringLiteral("R08/SenhaRole"), o.rolePassword);
+    d.sync();
+}
+
+QProcessEnvironment TestHost::demoEnv()
+{
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("R08_SETTINGS"), m_demoIni);
+    env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("demo"));
+    return env;
 }
 
 void TestHost::headlessRunConnectsAndReadsClock()
@@ -129,6 +163,55 @@ void TestHost::missingServerFolderIsNamed()
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(missing), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestHost::pdfExportWritesTheReport()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("r08.pdf"));
+    const Run r = runHost({"--server", m_demo, "--user", "DEMO", "--company", "1", "--pdf", pdf, "--line", "1", "--date", "05/03/2026",
+                           "--assinaturas"},
+                          demoEnv());
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("wrote %1 (").arg(QFileInfo(pdf).canonicalFilePath())), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String(" pages)")), qPrintable(r.out));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString body = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"Mapeamento de Câmaras de Resfriamento", "Serviço de Inspeção Federal - 4521", "1 - ABATE BOVINOS",
+                                 "Total de Meias Carcaças na Câmara:", "Legenda Habilitações", "Legenda Anomalias",
+                                 "Inspetor da Rastreabilidade", "KESTROVA Software"})
+        QVERIFY2(body.contains(QString::fromUtf8(expected)), expected);
+}
+
+void TestHost::pdfExportFailures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QDir(m_dir.path()).mkpath(QStringLiteral("falhas"));
+    const QString ok = m_dir.filePath(QStringLiteral("falhas/nao-escrito.pdf"));
+    QTest::newRow("no data that day") << QStringList{"--line", "1", "--date", "06/03/2030"} << ok
+                                      << "Nenhum Mapeamento Encontrado Nesta Data! ";
+    QTest::newRow("lot not a number") << QStringList{"--line", "1", "--date", "05/03/2026", "--lotes", "1,1x"} << ok
+                                      << "'1x' is not a valid integer value";
+    QTest::newRow("no such date") << QStringList{"--line", "1", "--date", "31/02/2026"} << ok << "Data do Abate inválida";
+    QTest::newRow("line not listed") << QStringList{"--line", "2", "--date", "05/03/2026"} << ok << "linha de produção 2";
+    const QString missing = m_dir.filePath(QStringLiteral("sem-pasta/r08.pdf"));
+    QTest::newRow("missing folder") << QStringList{"--line", "1", "--date", "05/03/2026"} << missing << missing;
+}
+
+void TestHost::pdfExportFailures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const Run r = runHost(QStringList{"--server", m_demo, "--user", "DEMO", "--pdf", file} + args, demoEnv());
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(file));
+    // Nothing partial left behind either.
+    QVERIFY(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHost)

@@ -318,11 +318,20 @@ void TestModule::nonModalMakesNoClockQuery()
     conn().close();
     conn().setParam(QStringLiteral("Database"), m_fx->dir.filePath(QStringLiteral("sumiu")));
     const int before = R81665_SE16149::formulariosNaoModais();
+    // Each form shows, and its line list says the server cannot be reached.
+    QList<ModalSeen> seen;
+    closeNextModal(&seen);
     QString err = errorOf([] { Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, false); });
     QVERIFY2(err.isEmpty(), qPrintable(err));
+    QTRY_COMPARE(seen.size(), 1);
     QPointer<TF_RMapeamentoCamaraResfriamentoV7> first = F_RMapeamentoCamaraResfriamentoV7;
+    closeNextModal(&seen);
     err = errorOf([] { Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, false); });
     QVERIFY2(err.isEmpty(), qPrintable(err));
+    QTRY_COMPARE(seen.size(), 2);
+    for (const ModalSeen& s : seen)
+        QVERIFY2(s.text.contains(QLatin1String("sumiu")) && !s.text.contains(QString::fromUtf8(R81665_SE16149::mensagemRelogio())),
+                 qPrintable(s.text));
     QVERIFY(first && F_RMapeamentoCamaraResfriamentoV7 && first != F_RMapeamentoCamaraResfriamentoV7);
     QVERIFY(first->isVisible());
     QCOMPARE(R81665_SE16149::formulariosNaoModais(), before + 2);

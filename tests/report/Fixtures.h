@@ -4,8 +4,7 @@
 
 #include "Layout.h"
 
-#include "platform/data/ClientDataSet.h"
-#include "platform/reportdata/DataSetPipeline.h"
+#include "../../platform/data/ClientDataSet.h"
 
 #include <QStringList>
 #include <QVariant>

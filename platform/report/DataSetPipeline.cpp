@@ -1,6 +1,6 @@
-#include "platform/reportdata/DataSetPipeline.h"
+#include "Pipeline.h"
 
-#include "platform/data/ClientDataSet.h"
+#include "../data/ClientDataSet.h"
 
 namespace report {
 

@@ -1,0 +1,114 @@
+#include "reports/camara_resfriamento/ReportData.h"
+
+#include "db/ClausulaIn.h"
+#include "platform/report/Layout.h"
+#include "reports/camara_resfriamento/Statements.h"
+#include "reports/camara_resfriamento/ValueLists.h"
+
+namespace camara {
+
+namespace {
+
+void liga(data::ClientDataSet& cds, data::Query& q, const char* provider, const QString& sql)
+{
+    q.setSql(sql);
+    cds.setQuery(&q);
+    cds.providerName = QString::fromLatin1(provider);
+}
+
+} // namespace
+
+ReportData::ReportData(data::Connection& connection, report::Layout& layout)
+    : Q_Relatorio(&connection), Q_Classificado(&connection), Q_Legenda(&connection), Q_Resumo(&connection),
+      Q_Lotes(&connection), Q_LegendaAnomallias(&connection), m_connection(connection)
+{
+    liga(cds_Relatorio, Q_Relatorio, "dsp_Relatorio", sql::relatorio());
+    liga(cds_classificado, Q_Classificado, "dsp_classificado", sql::classificado());
+    liga(cds_Legenda, Q_Legenda, "dsp_Legenda", sql::legenda());
+    liga(cds_Resumo, Q_Resumo, "dsp_resumo", sql::resumo());
+    liga(cds_lotes, Q_Lotes, "Dsp_Lotes", sql::lotes());
+    liga(cds_LegendaAnomalias, Q_LegendaAnomallias, "dsp_LegendaAnomallias", sql::legendaAnomalias());
+    ppBDEPipeline1 = layout.addPipeline<report::DataSetPipeline>(QStringLiteral("BDEPipeline1"), &cds_Relatorio);
+    ppBDEPipeline2 = layout.addPipeline<report::DataSetPipeline>(QStringLiteral("BDEPipeline2"), &cds_classificado);
+    ppBDEPipeline3 = layout.addPipeline<report::DataSetPipeline>(QStringLiteral("BDEPipeline3"), &cds_Legenda);
+    ppBDEPipeline4 = layout.addPipeline<report::DataSetPipeline>(QStringLiteral("BDEPipeline4"), &cds_Resumo);
+    ppBDEPipeline5 = layout.addPipeline<report::DataSetPipeline>(QStringLiteral("BDEPipeline5"), &cds_lotes);
+    ppBDEPipeline6 = layout.addPipeline<report::DataSetPipeline>(QStringLiteral("BDEPipeline6"), &cds_LegendaAnomalias);
+}
+
+ReportData::~ReportData() = default;
+
+void ReportData::reabre(data::ClientDataSet& cds, const char* kind)
+{
+    cds.close();
+    TimedStep step(timings, QString::fromLatin1(kind));
+    cds.open();
+}
+
+void ReportData::reabre(data::ClientDataSet& cds, data::Query& q, const Parametros& p, const QVariant& camara, const char* kind)
+{
+    cds.close();
+    if (camara.isValid())
+        q.paramByName(QStringLiteral("ID_CAMARA")).setAsFloat(camara.toDouble());
+    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(p.linha);
+    if (p.dataAbate.isValid())
+        q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(p.dataAbate);
+    else
+        q.paramByName(QStringLiteral("DATA_ABATE")).setNull(data::FieldType::Date);
+    q.paramByName(QStringLiteral("filtrarProcedencia")).setAsFloat(p.filtrarProcedencia);
+    q.paramByName(QStringLiteral("filtrarLote")).setAsFloat(p.filtrarLote);
+    TimedStep step(timings, QString::fromLatin1(kind));
+    cds.open();
+}
+
+void ReportData::abreRelatorio(const Parametros& p)
+{
+    reabre(cds_Relatorio, Q_Relatorio, p, {}, "Q_Relatorio");
+}
+
+void ReportData::passoCamara(const Parametros& p)
+{
+    // The section's line, and the slaughter date of the request: a chamber
+    // whose first main row is a lot opened the day before (its DATA_ABATE)
+    // would otherwise list that day's carcasses instead of the chosen day's.
+    Parametros daCamara = p;
+    daCamara.linha = cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat();
+    const QVariant camara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).value();
+    reabre(cds_lotes, Q_Lotes, daCamara, camara, "Q_Lotes");
+    reabre(cds_classificado, Q_Classificado, daCamara, camara, "Q_Classificado");
+}
+
+void ReportData::passoResumo(const Parametros& p)
+{
+    reabre(cds_Resumo, Q_Resumo, p, {}, "Q_Resumo");
+}
+
+void ReportData::PreencheLegendas()
+{
+    TimedStep step(timings, QStringLiteral("PreencheLegendas"));
+    db::LimpaClausulaIn(m_connection, 5);
+    db::LimpaClausulaIn(m_connection, 6);
+    const data::Field& destino = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
+    const data::Field& anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
+    for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
+        db::InsereClausulaIn(m_connection, 5, db::Variante::unicodeString(destino.asString()));
+        if (anomalias.isNull())
+            continue;
+        for (qint32 codigo : codigosDeAnomalia(anomalias.asString())) {
+            // A code the table refuses is left out of the legend, not the report.
+            try {
+                db::InsereClausulaIn(m_connection, 6, db::Variante::integer(codigo));
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+void ReportData::passoLegenda()
+{
+    PreencheLegendas();
+    reabre(cds_Legenda, "Q_Legenda");
+    reabre(cds_LegendaAnomalias, "Q_LegendaAnomallias");
+}
+
+} // namespace camara

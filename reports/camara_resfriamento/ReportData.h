@@ -1,0 +1,64 @@
+#pragma once
+// The report's six dataset chains (query, in-memory dataset, pipeline) and
+// the data steps the report runs while it prints: the chamber step, the
+// summary step and the legend step with PreencheLegendas.
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Query.h"
+#include "reports/camara_resfriamento/Timings.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+namespace data { class Connection; }
+namespace report { class DataSetPipeline; class Layout; }
+
+namespace camara {
+
+// What a request chose: the values the statements are run with.
+struct Parametros {
+    double linha = 0;               // ID_LINHA_PRODUCAO
+    QDate dataAbate;                // null: no date chosen
+    int filtrarProcedencia = 0;     // 1 when the destination list has values
+    int filtrarLote = 0;            // 1 when the lot list has values
+};
+
+class ReportData {
+public:
+    // The pipelines are created in (and owned by) the layout.
+    ReportData(data::Connection& connection, report::Layout& layout);
+    ~ReportData();
+    ReportData(const ReportData&) = delete;
+    ReportData& operator=(const ReportData&) = delete;
+
+    // The request: cds_Relatorio reopened with the chosen values.
+    void abreRelatorio(const Parametros& p);
+    // Chamber step: cds_lotes and cds_classificado for the current main row.
+    void passoCamara(const Parametros& p);
+    // Summary step: cds_Resumo for the request's line and date.
+    void passoResumo(const Parametros& p);
+    // Legend step: keys 5 and 6 from the summary, then both legends reopened.
+    void passoLegenda();
+    // Keys 5 (destination codes) and 6 (anomaly codes) from cds_Resumo.
+    void PreencheLegendas();
+
+    data::Query Q_Relatorio, Q_Classificado, Q_Legenda, Q_Resumo, Q_Lotes, Q_LegendaAnomallias;
+    data::ClientDataSet cds_Relatorio, cds_classificado, cds_Legenda, cds_Resumo, cds_lotes, cds_LegendaAnomalias;
+    report::DataSetPipeline* ppBDEPipeline1 = nullptr;
+    report::DataSetPipeline* ppBDEPipeline2 = nullptr;
+    report::DataSetPipeline* ppBDEPipeline3 = nullptr;
+    report::DataSetPipeline* ppBDEPipeline4 = nullptr;
+    report::DataSetPipeline* ppBDEPipeline5 = nullptr;
+    report::DataSetPipeline* ppBDEPipeline6 = nullptr;
+
+    // Statements run, by kind, with their time (benchmarks).
+    Timings timings;
+
+private:
+    data::Connection& m_connection;
+    void reabre(data::ClientDataSet& cds, data::Query& q, const Parametros& p, const QVariant& camara, const char* kind);
+    void reabre(data::ClientDataSet& cds, const char* kind);
+};
+
+} // namespace camara

@@ -1,0 +1,542 @@
+#include "reports/camara_resfriamento/Statements.h"
+
+namespace camara::sql {
+
+namespace {
+
+// A date as the session's date format reads it, as a quoted literal.
+QString dateLiteral(const QDate& d)
+{
+    QString text = d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString linhasProducao()
+{
+    return QString::fromUtf8(R"SQL(select *
+  from (select /*PRG#8425*/ l.id_linha_producao,
+               l.codigo_empresa,
+               l.descricao descricao,
+               decode(l.codigo_empresa, KORVA.PKG_KORVA.Get_Empresa, 1, 2) campo_ordem
+          from korva_pcp.linha_producao l
+          join korva_fis.empresa e on l.codigo_empresa = e.codigo_empresa
+         where l.Ativa=1
+           and KORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1
+           and l.tipo_processo = 'M')
+ order by campo_ordem, descricao)SQL");
+}
+
+QString parametroDataEmissao()
+{
+    return QStringLiteral("select data_emissao_relatorio\n"
+                          "  from korva_pec.parametros\n"
+                          "  where codigo_empresa = :codigo_empresa");
+}
+
+QString pesquisaDestino()
+{
+    return QString::fromUtf8(R"SQL(select 0 SEL, d.sigla "Destino", d.descricao "Descrição", d.ativo
+  from korva_pec.destino_abate d
+ where d.tipo_destino = 'P'
+   and not exists (select 1 from korva.clausula_in c where c.chave = 3 and c.caracter = d.sigla)
+ order by prioridade)SQL");
+}
+
+QString pesquisaCamara(qint64 codigoEmpresa, const QDate& dataAbate)
+{
+    return QString::fromUtf8(R"SQL(SELECT 0 SEL, C.CODIGO_CAMARA "Código", C.DESCRICAO "Descrição", C.ATIVO
+  FROM KORVA_MAT.CAMARA C
+ WHERE C.TIPO_CAMARA = 'C'
+   AND C.CODIGO_CAMARA NOT IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)
+   AND EXISTS (SELECT 1
+                 FROM KORVA_MAT.ENDERECO_ALMOXARIFADO E
+                 JOIN KORVA_MAT.ALMOXARIFADO A ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO
+                WHERE A.CODIGO_EMPRESA = %1
+                  AND E.ID_CAMARA = C.ID_CAMARA)
+   AND EXISTS (SELECT 1
+                 FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA H
+                WHERE H.ID_CAMARA   =  C.ID_CAMARA
+                  AND H.DATA_ABATE  =  %2)
+ ORDER BY C.CODIGO_CAMARA ASC)SQL")
+        .arg(QString::number(codigoEmpresa), dateLiteral(dataAbate));
+}
+
+QString pesquisaLote(qint64 codigoEmpresa, const QDate& dataAbate)
+{
+    return QString::fromUtf8(R"SQL(select 0 SEL, l.sequencia "Sequência",
+       '( '||l.sequencia||' )'||korva_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate)||' - '||korva_pec.pkg_lote_abate.propriedade_rural_lote(l.id_lote_abate) "Propriedade Rural"
+  from korva_pec.lote_abate l
+  join korva_pec.ordem_compra_gado o on l.id_ordem_compra_gado = o.id_ordem_compra_gado
+ where o.codigo_empresa = %1
+   and l.data =  %2
+   and not exists (select 1 from korva.clausula_in c where c.chave = 4 and c.numero = l.sequencia)
+ order by l.sequencia)SQL")
+        .arg(QString::number(codigoEmpresa), dateLiteral(dataAbate));
+}
+
+QString relatorio()
+{
+    return QString::fromUtf8(R"SQL(SELECT /*PRG# 8425*/ SIF, DESCRICAO_LINHA, DATA_ABATE, ID_LINHA_PRODUCAO, DATA_FECHAMENTO_CAMARA, DATA,
+       ID_CAMARA, NUMERO_CAMARA, CAMARA, DESC_MATURACAO, USUARIO, DESCRICAOFILTROCAMARA
+  FROM (SELECT 'Serviço de Inspeção Federal - '|| CASE WHEN (NOT (LP.SIF IS NULL)) AND (NOT (LP.LOCAL_PRODUCAO IS NULL)) THEN
+LP.SIF||' - '||LP.LOCAL_PRODUCAO
+ELSE (EMP.SIF||' - '|| NVL(LP.LOCAL_PRODUCAO,(EMP.CIDADE || '-' || EMP.UF))) END SIF,
+               TO_CHAR(LP.ID_LINHA_PRODUCAO) || ' - ' || LP.DESCRICAO DESCRICAO_LINHA,
+               L.DATA DATA_ABATE,
+               LP.ID_LINHA_PRODUCAO,
+               H.DATA_FECHAMENTO_CAMARA,
+               NVL(H.DATA_FECHAMENTO_CAMARA,SYSDATE) DATA,
+               C.ID_CAMARA,
+               C.NUMERO_CAMARA,
+               C.NUMERO_CAMARA||' - '||C.DESCRICAO CAMARA,
+               DECODE(H.MATURACAO,1,'MATURAÇÃO','SEM MATURAÇÃO') DESC_MATURACAO,
+               TRIM(USER) USUARIO,
+               NVL(SUBSTR((SELECT TO_CHAR(WM_CONCAT(NUMERO)) FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1), 1, 160), '<Todas>') DescricaofiltroCamara
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA, HH.MATURACAO, HH.ID_CAMARA
+                       FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA HH
+                      WHERE HH.DATA_ABATE = :DATA_ABATE) H ON H.ID_CAMARA = C.ID_CAMARA
+         WHERE LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1
+                                   UNION ALL
+                                   SELECT C2.CODIGO_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE NOT EXISTS(SELECT 1 FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1))
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+        union all
+        SELECT 'Serviço de Inspeção Federal - '|| CASE WHEN (NOT (LP.SIF IS NULL)) AND (NOT (LP.LOCAL_PRODUCAO IS NULL)) THEN
+LP.SIF||' - '||LP.LOCAL_PRODUCAO
+ELSE (EMP.SIF||' - '|| NVL(LP.LOCAL_PRODUCAO,(EMP.CIDADE || '-' || EMP.UF))) END SIF,
+               TO_CHAR(LP.ID_LINHA_PRODUCAO) || ' - ' || LP.DESCRICAO DESCRICAO_LINHA,
+               L.DATA DATA_ABATE,
+               LP.ID_LINHA_PRODUCAO,
+               H.DATA_FECHAMENTO_CAMARA,
+               NVL(H.DATA_FECHAMENTO_CAMARA,SYSDATE) DATA,
+               C.ID_CAMARA,
+               C.NUMERO_CAMARA,
+               C.NUMERO_CAMARA||' - '||C.DESCRICAO CAMARA,
+               DECODE(H.MATURACAO,1,'MATURAÇÃO','SEM MATURAÇÃO') DESC_MATURACAO,
+               TRIM(USER) USUARIO,
+               NVL(SUBSTR((SELECT TO_CHAR(WM_CONCAT(NUMERO)) FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1), 1, 160), '<Todas>') DescricaofiltroCamara
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          JOIN KORVA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          LEFT JOIN (SELECT HH.DATA_FECHAMENTO_CAMARA, HH.MATURACAO, HH.ID_CAMARA
+                       FROM KORVA_PEC.HISTORICO_ABERTURA_CAMARA HH
+                      WHERE HH.DATA_ABATE = :DATA_ABATE) H ON H.ID_CAMARA = C.ID_CAMARA
+         WHERE LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND OC.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1
+                                   UNION ALL
+                                   SELECT C2.CODIGO_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE NOT EXISTS(SELECT 1 FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1))
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4)))
+ GROUP BY SIF, DESCRICAO_LINHA, DATA_ABATE, ID_LINHA_PRODUCAO, DATA_FECHAMENTO_CAMARA, DATA,
+          ID_CAMARA, NUMERO_CAMARA, CAMARA, DESC_MATURACAO, USUARIO, DESCRICAOFILTROCAMARA
+ ORDER BY NUMERO_CAMARA,DATA)SQL");
+}
+
+QString classificado()
+{
+    return QString::fromUtf8(R"SQL(SELECT /*PRG# 8425*/ T.*, count(1) over() TOTAL_CAMARA
+  FROM (SELECT DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB') BANDA,
+               R.SEQUENCIA_ABATE,
+               L.SEQUENCIA SEQ_LOTE,
+               NVL(D.NUMERO_DIA,R.NUMERO_BRINCO) NUMERO_DIA,
+               DA.SIGLA CLASSIFICACAO,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))),1,100) STATUS,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB')),0,40) ANOMALIAS,
+               T.GRAXARIA
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+          LEFT JOIN KORVA_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+         WHERE E.ID_CAMARA = :ID_CAMARA
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND NOT EXISTS (SELECT 1
+                             FROM korva_pec.historico_anomalia hh
+                             LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                            WHERE nvl(vp.ORDEM,0) < 7
+                              AND hh.id_registro_abate = r.id_registro_abate
+                              AND hh.resultado_classificacao in ('NR','NE')
+                              AND hh.banda = DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))
+        union all
+        SELECT DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB') BANDA,
+               R.SEQUENCIA_ABATE,
+               L.SEQUENCIA SEQ_LOTE,
+               NVL(D.NUMERO_DIA,R.NUMERO_BRINCO) NUMERO_DIA,
+               DA.SIGLA CLASSIFICACAO,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))),1,100) STATUS,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB')),0,40) ANOMALIAS,
+               T.GRAXARIA
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+          LEFT JOIN KORVA_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+         WHERE E.ID_CAMARA = :ID_CAMARA
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND EXISTS (SELECT 1
+                         FROM korva_pec.historico_anomalia hh
+                         LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                        WHERE nvl(vp.ORDEM,0) < 7
+                          AND hh.id_registro_abate = r.id_registro_abate
+                          AND hh.resultado_classificacao in ('NR','NE')
+                          AND hh.banda = DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))
+        union all
+        SELECT 'B' BANDA,
+               R.SEQUENCIA_ABATE,
+               L.SEQUENCIA SEQ_LOTE,
+               NVL(D.NUMERO_DIA,R.NUMERO_BRINCO) NUMERO_DIA,
+               DA.SIGLA CLASSIFICACAO,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,'B')),1,100) STATUS,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'),0,40) ANOMALIAS,
+               T.GRAXARIA
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
+          LEFT JOIN KORVA_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+         WHERE E.ID_CAMARA = :ID_CAMARA
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND NOT EXISTS (SELECT 1
+                             FROM korva_pec.historico_anomalia hh
+                             LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                            WHERE nvl(vp.ORDEM,0) < 7
+                              AND hh.id_registro_abate = r.id_registro_abate
+                              AND hh.resultado_classificacao in ('NR','NE')
+                              AND hh.banda = 'B')
+        union all
+        SELECT 'B' BANDA,
+               R.SEQUENCIA_ABATE,
+               L.SEQUENCIA SEQ_LOTE,
+               NVL(D.NUMERO_DIA,R.NUMERO_BRINCO) NUMERO_DIA,
+               DA.SIGLA CLASSIFICACAO,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,'B')),1,100) STATUS,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'),0,40) ANOMALIAS,
+               T.GRAXARIA
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
+          LEFT JOIN KORVA_PEC.DIA D ON D.ID_DIA = R.ID_DIA
+         WHERE E.ID_CAMARA = :ID_CAMARA
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND EXISTS (SELECT 1
+                         FROM korva_pec.historico_anomalia hh
+                         LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                        WHERE nvl(vp.ORDEM,0) < 7
+                          AND hh.id_registro_abate = r.id_registro_abate
+                          AND hh.resultado_classificacao in ('NR','NE')
+                          AND hh.banda = 'B')) T
+ ORDER BY T.SEQ_LOTE, T.SEQUENCIA_ABATE, T.BANDA)SQL");
+}
+
+QString lotes()
+{
+    return QString::fromUtf8(R"SQL(SELECT distinct seq_lote lote
+  FROM (SELECT L.SEQUENCIA SEQ_LOTE
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE)
+         WHERE E.ID_CAMARA = :id_camara
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND R.RESULTADO_CLASSIFICACAO = 'EX'
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+        union all
+        SELECT L.SEQUENCIA SEQ_LOTE
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE)
+         WHERE E.ID_CAMARA = :id_camara
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND R.RESULTADO_CLASSIFICACAO <> 'EX'
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+        union all
+        SELECT L.SEQUENCIA SEQ_LOTE
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE)
+         WHERE E.ID_CAMARA = :id_camara
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND R.RESULTADO_CLASSIFICACAO = 'EX'
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+        union all
+        SELECT L.SEQUENCIA SEQ_LOTE
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE)
+         WHERE E.ID_CAMARA = :id_camara
+           AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO
+           AND R.DATA_ABATE = :DATA_ABATE
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND R.RESULTADO_CLASSIFICACAO <> 'EX'
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))) T
+ ORDER BY T.SEQ_LOTE)SQL");
+}
+
+QString resumo()
+{
+    return QString::fromUtf8(R"SQL(SELECT /*PRG# 8425*/ camara, classificacao_rastreabilidade, status, anomalias,
+       sum(classificados) classificados,
+       sum(desclassificados) desclassificados,
+       sum(classificados) + sum(desclassificados) total_camara
+  FROM (SELECT C.NUMERO_CAMARA ||' - '||C.descricao camara,
+               DA.SIGLA classificacao_rastreabilidade,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))),1,100) status,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB')),0,40) anomalias,
+               DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 1, 1) classificados,
+               0 desclassificados
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.DATA_ABATE = :data_abate
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1
+                                   UNION ALL
+                                   SELECT C2.CODIGO_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE NOT EXISTS(SELECT 1 FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1))
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND NOT EXISTS (SELECT 1
+                             FROM korva_pec.historico_anomalia hh
+                             LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                            WHERE nvl(vp.ORDEM,0) < 7
+                              AND hh.id_registro_abate = r.id_registro_abate
+                              AND hh.resultado_classificacao in ('NR','NE')
+                              AND hh.banda = DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))
+        union all
+        SELECT C.NUMERO_CAMARA ||' - '||C.descricao camara,
+               DA.SIGLA classificacao_rastreabilidade,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))),1,100) status,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB')),0,40) anomalias,
+               0 classificados,
+               DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 1, 1) desclassificados
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+          JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.DATA_ABATE = :data_abate
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1
+                                   UNION ALL
+                                   SELECT C2.CODIGO_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE NOT EXISTS(SELECT 1 FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1))
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND EXISTS (SELECT 1
+                         FROM korva_pec.historico_anomalia hh
+                         LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                        WHERE nvl(vp.ORDEM,0) < 7
+                          AND hh.id_registro_abate = r.id_registro_abate
+                          AND hh.resultado_classificacao in ('NR','NE')
+                          AND hh.banda = DECODE(NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0),1, 'A', 'AB'))
+        union all
+        SELECT C.NUMERO_CAMARA ||' - '||C.descricao camara,
+               DA.SIGLA classificacao_rastreabilidade,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,'B')),1,100) status,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'),0,40) anomalias,
+               1 classificados,
+               0 desclassificados
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.DATA_ABATE = :data_abate
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1
+                                   UNION ALL
+                                   SELECT C2.CODIGO_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE NOT EXISTS(SELECT 1 FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1))
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND NOT EXISTS (SELECT 1
+                             FROM korva_pec.historico_anomalia hh
+                             LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                            WHERE nvl(vp.ORDEM,0) < 7
+                              AND hh.id_registro_abate = r.id_registro_abate
+                              AND hh.resultado_classificacao in ('NR','NE')
+                              AND hh.banda = 'B')
+        union all
+        SELECT C.NUMERO_CAMARA ||' - '||C.descricao camara,
+               DA.SIGLA classificacao_rastreabilidade,
+               SUBSTR(DECODE(T.GRAXARIA,1,T.MOTIVO_DESCLASSIFICACAO,KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE,'B')),1,100) status,
+               SUBSTR(KORVA_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'),0,40) anomalias,
+               0 classificados,
+               1 desclassificados
+          FROM KORVA_PEC.REGISTRO_ABATE R
+          JOIN KORVA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+          JOIN KORVA_PEC.ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+          JOIN KORVA_PCP.LINHA_PRODUCAO LP ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN KORVA_PEC.PARAMETROS PR ON PR.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+          JOIN KORVA_MAT.ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+          JOIN KORVA_MAT.CAMARA C ON C.ID_CAMARA = E.ID_CAMARA
+          JOIN KORVA_PEC.DESTINO_ABATE DA ON DA.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          JOIN KORVA_PEC.TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.DATA_ABATE = :data_abate
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND NVL(PR.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND C.CODIGO_CAMARA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1
+                                   UNION ALL
+                                   SELECT C2.CODIGO_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE NOT EXISTS(SELECT 1 FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1))
+           AND (:filtrarProcedencia = 0 OR DA.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3))
+           AND (:FILTRARLOTE = 0 OR L.SEQUENCIA IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 4))
+           AND EXISTS (SELECT 1
+                         FROM korva_pec.historico_anomalia hh
+                         LEFT JOIN korva_pec.v_descricao_ponto_controle vp ON hh.ponto_controle = vp.PONTO_CONTROLE
+                        WHERE nvl(vp.ORDEM,0) < 7
+                          AND hh.id_registro_abate = r.id_registro_abate
+                          AND hh.resultado_classificacao in ('NR','NE')
+                          AND hh.banda = 'B'))
+ GROUP BY camara,classificacao_rastreabilidade, status, anomalias
+ ORDER BY camara,classificacao_rastreabilidade)SQL");
+}
+
+QString legenda()
+{
+    return QStringLiteral("SELECT DISTINCT TMP.*\n"
+                          "  FROM (SELECT A.SIGLA CLASSIFICACAO_RASTREABILIDADE,\n"
+                          "               A.SIGLA || ' - ' || A.DESCRICAO DESCRICAO,\n"
+                          "               '<= ' || A.LIMITE_PH PH,\n"
+                          "               A.LIMITE_PH\n"
+                          "          FROM KORVA_PEC.DESTINO_ABATE A\n"
+                          "         WHERE A.SIGLA IN (SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE  CHAVE = 5)\n"
+                          "         ORDER BY A.PRIORIDADE) TMP");
+}
+
+QString legendaAnomalias()
+{
+    return QStringLiteral("SELECT M.CODIGO, M.CODIGO||' - '||M.DESCRICAO DESCRICAO\n"
+                          "  FROM KORVA_PEC.MOTIVO_DESCLASSIFICACAO M\n"
+                          " WHERE M.CODIGO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 6)\n"
+                          " ORDER BY M.CODIGO");
+}
+
+QList<Named> todas()
+{
+    // The search statements as sent for an example company and date.
+    const QDate exemplo(2026, 3, 5);
+    return {
+        {QStringLiteral("Q_LinhaProducao"), linhasProducao()},
+        {QStringLiteral("LeParametroDataEmissao"), parametroDataEmissao()},
+        {QStringLiteral("pesquisa de destinos"), pesquisaDestino()},
+        {QStringLiteral("pesquisa de câmaras"), pesquisaCamara(1, exemplo)},
+        {QStringLiteral("pesquisa de lotes"), pesquisaLote(1, exemplo)},
+        {QStringLiteral("Q_Relatorio"), relatorio()},
+        {QStringLiteral("Q_Classificado"), classificado()},
+        {QStringLiteral("Q_Lotes"), lotes()},
+        {QStringLiteral("Q_Resumo"), resumo()},
+        {QStringLiteral("Q_Legenda"), legenda()},
+        {QStringLiteral("Q_LegendaAnomallias"), legendaAnomalias()},
+    };
+}
+
+} // namespace camara::sql
