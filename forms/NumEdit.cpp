@@ -240,9 +240,16 @@ QChar TNumEdit::filterChar(QChar key)
             return {};
         }
         if (!allSelected()) {
+            // The separator takes the place of a selection, which goes first:
+            // a selection from the start holds the minus, so nothing is left
+            // for the separator to land in front of.
             const int pos = caretPos();
-            if (t.size() - pos > m_decimals) {
-                setText(t.left(pos + m_decimals));
+            QString cut = t;
+            cut.remove(pos, selectedText().size());
+            if (cut.size() - pos > m_decimals)
+                cut.truncate(pos + m_decimals);
+            if (cut != t) {
+                setText(cut);
                 setCursorPosition(pos);
             }
         }

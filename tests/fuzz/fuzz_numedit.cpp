@@ -32,6 +32,9 @@ void checkWellFormed(const TNumEdit& edit)
 {
     const QString sep = QLocale().decimalPoint();
     const QString text = edit.text();
+    if (qEnvironmentVariableIsSet("FUZZ_TRACE"))
+        std::fprintf(stderr, "text \"%s\" cursor %d selection %d+%d\n", qPrintable(text), edit.cursorPosition(),
+                     edit.selectionStart(), int(edit.selectedText().size()));
     const QRegularExpression number(QStringLiteral("^-?[0-9]*(%1[0-9]*)?$").arg(QRegularExpression::escape(sep)));
     fuzzCheck(number.match(text).hasMatch(), "the text is no well-formed number (a minus not first, a second separator, a stray character)");
     const int at = int(text.indexOf(sep));
@@ -83,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (size_t i = 2 + textLength; i < size; ++i) {
         const uint8_t op = data[i] % 30;
+        if (qEnvironmentVariableIsSet("FUZZ_TRACE"))
+            std::fprintf(stderr, "op %d\n", op);
         if (op < 10) {
             QTest::keyClick(edit.get(), char('0' + op));
         } else if (op < 14) {

@@ -1,6 +1,7 @@
 // The tokenizer and the Oracle-to-SQLite rewrite of the embedded engine. Any
 // text tokenises without losing a character. A statement the rewrite takes
-// comes out without fused words or new comments: tokenised again, every word
+// (every literal, quoted name and comment closed) comes out without fused
+// words or new comments: tokenised again, every word
 // is one of the input's or one the engine brings, every comment, literal,
 // quoted name and number was in the input, and the parameters are the same,
 // in the same order.
@@ -11,6 +12,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdint>
 
 using namespace data::sql;
@@ -51,6 +53,18 @@ QStringList ofKind(const Tokens& tokens, TokenKind kind)
     return out;
 }
 
+// A literal, quoted name or block comment left open runs to the end of the
+// text, so whatever the rewrite appends falls inside it: no valid statement.
+bool closed(const Token& t)
+{
+    if (t.kind == TokenKind::Comment)
+        return !t.text.startsWith(u"/*") || (t.text.size() >= 4 && t.text.endsWith(u"*/"));
+    if (t.kind != TokenKind::String && t.kind != TokenKind::QuotedIdent)
+        return true;
+    const QChar quote = t.text.front();
+    return t.text.size() >= 2 && t.text.endsWith(quote) && t.text.count(quote) % 2 == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -60,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString in = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const Tokens tokens = tokenize(in);
     fuzzCheck(join(tokens) == in, "the tokenizer lost a character");
+    if (!std::all_of(tokens.cbegin(), tokens.cend(), closed))
+        return 0;
 
     Rewritten r;
     try {

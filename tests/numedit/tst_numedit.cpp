@@ -13,8 +13,8 @@
 
 namespace {
 
-// Types a string into the focused widget; \b is Backspace, \r is Enter and
-// ^ is Home.
+// Types a string into the focused widget; \b is Backspace, \r is Enter, ^ is
+// Home and < is Shift+Home.
 void type(QWidget* w, const QString& keys)
 {
     for (QChar c : keys) {
@@ -24,6 +24,8 @@ void type(QWidget* w, const QString& keys)
             QTest::keyClick(w, Qt::Key_Return);
         else if (c == u'^')
             QTest::keyClick(w, Qt::Key_Home);
+        else if (c == u'<')
+            QTest::keyClick(w, Qt::Key_Home, Qt::ShiftModifier);
         else
             QTest::keyClick(w, c.toLatin1());
     }
@@ -177,6 +179,8 @@ private slots:
         QTest::newRow("digit before a lone minus beeps") << 2 << "12" << -1 << "-^5" << "-" << 0 << 1;
         QTest::newRow("digit before minus zero beeps") << 0 << "-0" << 0 << "5" << "-0" << 0 << 1;
         QTest::newRow("separator before a lone minus beeps") << 2 << "-" << 0 << "," << "-" << 0 << 1;
+        QTest::newRow("separator replaces a selection holding the minus") << 2 << "-313" << 3 << "<," << ",3" << 1 << 0;
+        QTest::newRow("separator replaces a selection and cuts the decimals") << 1 << "12345" << 3 << "<," << ",4" << 1 << 0;
         QTest::newRow("full decimals at the end beep") << 2 << "1,25" << 4 << "3" << "1,25" << 4 << 1;
         QTest::newRow("digit between decimals") << 2 << "1,25" << 3 << "7" << "1,27" << 4 << 0;
         QTest::newRow("digit after the separator") << 2 << "1,25" << 2 << "7" << "1,72" << 3 << 0;
