@@ -62,6 +62,7 @@ std::string helpText()
         "  --pdf FILE       export the report to a PDF file without a window (implies\n"
         "                   --headless; needs --line and --date); prints the file's path\n"
         "                   and its page count\n"
+        "  --xlsx FILE      the same export as a spreadsheet (sheets Report and Resumo)\n"
         "  --line N         production line for --pdf (ID_LINHA_PRODUCAO)\n"
         "  --date D         slaughter date for --pdf, dd/mm/yyyy\n"
         "  --destinos A,B   destination codes (\"Habilitação\") for --pdf, one list line each\n"
@@ -112,6 +113,8 @@ Options parseOptions(int argc, char** argv)
             o.line = value(i, a);
         else if (a == "--date")
             o.date = value(i, a);
+        else if (a == "--xlsx")
+            o.xlsxFile = value(i, a);
         else if (a == "--destinos")
             o.destinos = value(i, a);
         else if (a == "--lotes")
@@ -137,9 +140,11 @@ Options parseOptions(int argc, char** argv)
         throw std::invalid_argument("--user needs a name");
     const bool reportOption = !o.line.empty() || !o.date.empty() || !o.destinos.empty() || !o.lotes.empty()
         || !o.camaras.empty() || !o.conformePara || o.assinaturas;
-    if (reportOption && o.pdfFile.empty())
+    if (!o.pdfFile.empty() && !o.xlsxFile.empty())
+        throw std::invalid_argument("--pdf and --xlsx are two exports: give one");
+    if (reportOption && o.pdfFile.empty() && o.xlsxFile.empty())
         throw std::invalid_argument("--line, --date and the list options go with --pdf FILE");
-    if (!o.pdfFile.empty()) {
+    if (!o.pdfFile.empty() || !o.xlsxFile.empty()) {
         if (o.line.empty() || o.date.empty())
             throw std::invalid_argument("--pdf needs --line N and --date dd/mm/yyyy");
         if (!isCompanyCode(o.line))

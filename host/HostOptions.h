@@ -14,6 +14,7 @@ struct Options {
     bool modal = true;               // --modal / --non-modal
     bool headless = false;           // --headless
     std::string pdfFile;             // --pdf (with --line, --date): headless report export
+    std::string xlsxFile;            // --xlsx: the same export as a spreadsheet
     std::string line;
     std::string date;
     std::string destinos;            // --destinos A,B: one list line per piece

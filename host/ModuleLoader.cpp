@@ -58,6 +58,7 @@ ModuleLoader::ModuleLoader(const std::string& path)
     serverClock = reinterpret_cast<ServerClockFn>(dlsym(m_handle, "R08_DataHoraServidor"));
     runEventLoop = reinterpret_cast<RunEventLoopFn>(dlsym(m_handle, "R08_RunEventLoop"));
     exportPdf = reinterpret_cast<ExportPdfFn>(dlsym(m_handle, "R08_ExportaRelatorioPDF"));
+    exportXlsx = reinterpret_cast<ExportXlsxFn>(dlsym(m_handle, "R08_ExportaRelatorioPlanilha"));
 }
 
 ModuleLoader::~ModuleLoader() { unload(); }

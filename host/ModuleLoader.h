@@ -17,6 +17,7 @@ public:
     using ServerClockFn = double (*)();
     using RunEventLoopFn = void (*)();
     using ExportPdfFn = int (*)(const R08_PedidoPDF*);
+    using ExportXlsxFn = void (*)(const R08_PedidoPDF*);
 
     // Throws std::runtime_error with dlerror()'s text.
     explicit ModuleLoader(const std::string& path);
@@ -33,6 +34,7 @@ public:
     ServerClockFn serverClock = nullptr;      // may be absent
     RunEventLoopFn runEventLoop = nullptr;    // may be absent
     ExportPdfFn exportPdf = nullptr;          // R08_ExportaRelatorioPDF; may be absent
+    ExportXlsxFn exportXlsx = nullptr;        // R08_ExportaRelatorioPlanilha; may be absent
 
 private:
     void* m_handle = nullptr;

@@ -158,7 +158,18 @@ int main(int argc, char** argv)
             module->SetEmpresa(std::strtod(o.company->c_str(), nullptr));
             std::cout << "erp-host: SetEmpresa(" << *o.company << ")\n";
         }
-        if (!o.pdfFile.empty()) {
+        if (!o.xlsxFile.empty()) {
+            step = "the spreadsheet export";
+            if (!module->exportXlsx)
+                throw std::runtime_error("this module has no spreadsheet export (R08_ExportaRelatorioPlanilha)");
+            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
+                              camaras = host::listAsLines(o.camaras);
+            const R08_PedidoPDF pedido{o.xlsxFile.c_str(), std::strtod(o.line.c_str(), nullptr), o.date.c_str(),
+                                       destinos.c_str(), lotes.c_str(), camaras.c_str(),
+                                       static_cast<unsigned char>(o.conformePara), static_cast<unsigned char>(o.assinaturas)};
+            module->exportXlsx(&pedido);
+            std::cout << "erp-host: wrote " << canonical(o.xlsxFile) << "\n";
+        } else if (!o.pdfFile.empty()) {
             step = "the PDF export";
             if (!module->exportPdf)
                 throw std::runtime_error("this module has no PDF export (R08_ExportaRelatorioPDF)");

@@ -165,7 +165,9 @@ void R08_RunEventLoop()
     QApplication::exec();
 }
 
-int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
+namespace {
+// The report form filled as a user would fill it for a headless export.
+std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> formularioPreenchido(const R08_PedidoPDF* pedido)
 {
     if (!pedido || !pedido->arquivo)
         throw app::Error(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
@@ -192,5 +194,16 @@ int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
     form->edtCamaraExit();
     form->chkExibirConformePara->setChecked(pedido->conformePara != 0);
     form->chkExibirAssinatura->setChecked(pedido->assinaturas != 0);
-    return form->ExportaPDF(QString::fromUtf8(pedido->arquivo));
+    return form;
+}
+} // namespace
+
+int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
+{
+    return formularioPreenchido(pedido)->ExportaPDF(QString::fromUtf8(pedido->arquivo));
+}
+
+void R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido)
+{
+    formularioPreenchido(pedido)->ExportaPlanilha(QString::fromUtf8(pedido->arquivo));
 }

@@ -49,6 +49,8 @@ R08_EXPORT void LibExit();
 // (no data for the date, a list line that is not a whole number, a file that
 // cannot be written); nothing is written then.
 R08_EXPORT int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido);
+// The same request written as a spreadsheet (.xlsx): sheets "Report" and "Resumo".
+R08_EXPORT void R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido);
 
 // For the project's host program only; not part of the ERP's contract.
 R08_EXPORT double R08_DataHoraServidor();

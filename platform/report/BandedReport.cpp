@@ -2,6 +2,7 @@
 
 #include "DocumentWriter.h"
 #include "Generator.h"
+#include "XlsxWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -107,13 +108,27 @@ void BandedReport::printTo(Device device, const QString& fileName)
     // Refuse a bad destination before the events run.
     if (device == Device::Pdf && fileName.isEmpty())
         throw ReportError(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
+    if (device == Device::Xlsx && fileName.isEmpty())
+        throw ReportError(QStringLiteral("Nenhum nome de arquivo de planilha foi informado."));
     if (device == Device::Printer)
         resolvePrinter();
-    auto doc = generate();
+    // A spreadsheet needs the sheets recorded, by this generation only.
+    const bool recording = recordSheets;
+    recordSheets = recording || device == Device::Xlsx;
+    std::shared_ptr<Document> doc;
+    try {
+        doc = generate();
+    } catch (...) {
+        recordSheets = recording;
+        throw;
+    }
+    recordSheets = recording;
     if (doc->isCancelled())
         return;
     if (device == Device::Pdf)
         exportPdf(*doc, fileName);
+    else if (device == Device::Xlsx)
+        writeXlsx(*doc, fileName, workbook);
     else
         printDocument(*doc);
 }

@@ -13,7 +13,8 @@ class QPainter;
 
 namespace report {
 
-enum class Device { Screen, Printer, Pdf };
+// Xlsx: the report's sheets as a spreadsheet file (XlsxWriter.h).
+enum class Device { Screen, Printer, Pdf, Xlsx };
 
 class Report : public QObject {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
 
     void setDevice(Device device) { m_device = device; }
     Device device() const { return m_device; }
-    // The device by the name report forms use: "Screen", "Printer" or "PDF",
-    // any letter case. Throws ReportError on another name.
+    // The device by the name report forms use: "Screen", "Printer", "PDF" or
+    // "XLSX", any letter case. Throws ReportError on another name.
     void setDeviceType(const QString& name);
 
     // Generates the report from its pipelines. Pages are published on the
@@ -33,7 +34,7 @@ public:
     // before-print event ends the generation and is rethrown.
     virtual std::shared_ptr<Document> generate() = 0;
 
-    // Sends the report to the device set; the PDF device writes textFileName.
+    // Sends the report to the device set; the file devices write textFileName.
     void print() { printTo(m_device, textFileName); }
     // Generates and sends to `device`: the printer (print dialog when
     // showPrintDialog), a PDF file named fileName, or nowhere for the screen
@@ -56,7 +57,7 @@ public:
     // Printer settings: empty printerName means the system's default printer.
     QString printerName;
     bool showPrintDialog = true;
-    QString textFileName;       // PDF output path for the PDF device
+    QString textFileName;       // output path for the PDF and XLSX devices
     // Spreadsheet export (XlsxWriter.h): the workbook's document properties.
     WorkbookProperties workbook{QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("R08"),
                                 QStringLiteral("R08")};

@@ -2,6 +2,7 @@
 
 #include "platform/report/BandedReport.h"
 #include "platform/report/Pipeline.h"
+#include "platform/report/SheetRow.h"
 #include "reports/camara_resfriamento/ReportData.h"
 
 #include <array>
@@ -248,6 +249,21 @@ std::unique_ptr<Section> carcassGrid(const ReportData& data, ReportElements& out
         out.ppDBText4 = &statusText;
     }
 
+    // The spreadsheet export: one row per printed carcass row.
+    Pipeline* p1 = data.ppBDEPipeline1;
+    detail.addSheetRow(QStringLiteral("Report"))
+        .field(QStringLiteral("Câmara"), p1, QStringLiteral("CAMARA"))
+        .field(QStringLiteral("Data Fechamento"), p1, QStringLiteral("DATA_FECHAMENTO_CAMARA"), CellType::Date)
+        .field(QStringLiteral("Maturação"), p1, QStringLiteral("DESC_MATURACAO"))
+        .field(QStringLiteral("Lote"), p, QStringLiteral("SEQ_LOTE"), CellType::Number)
+        .field(QStringLiteral("Seq."), p, QStringLiteral("SEQUENCIA_ABATE"), CellType::Number)
+        .field(QStringLiteral("Banda"), p, QStringLiteral("BANDA"))
+        .field(QStringLiteral("Habilitação"), p, QStringLiteral("CLASSIFICACAO"))
+        .field(QStringLiteral("SISBOV"), p, QStringLiteral("NUMERO_DIA"), CellType::Text)
+        .field(QStringLiteral("Motivo Desclassificação"), p, QStringLiteral("ANOMALIAS"), CellType::Text)
+        .field(QStringLiteral("Conforme Para"), p, QStringLiteral("STATUS"), CellType::Text)
+        .shownWith(*out.ppRegionDadosConformePara);
+
     Group& lot = s->addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"));
     lot.header().name = QStringLiteral("ppGroupHeaderBand1");
     Band& footer = lot.footer();
@@ -302,6 +318,7 @@ std::unique_ptr<Section> legend(const QString& name, Pipeline* p, const QString&
 void totalRow(Band& band, Pipeline* resumo, ReportElements& out)
 {
     const double h = 4.5;
+    SheetRow& sheet = band.addSheetRow(QStringLiteral("Resumo")).constant(QStringLiteral("Câmara"), QStringLiteral("Total"));
     double x = 0;
     for (int i = 0; i < int(kSummaryColumns.size()); ++i) {
         const Column& c = kSummaryColumns[size_t(i)];
@@ -321,6 +338,7 @@ void totalRow(Band& band, Pipeline* resumo, ReportElements& out)
             Element& sum = outlined(band.addCalc(QString::fromLatin1(calcs[i - kSummaryTotals]), cell, CalcKind::Sum, resumo,
                                                  QString::fromLatin1(c.field), arial(8)));
             sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            sheet.element(text(c.caption), sum, CellType::Number);
         }
     }
 }
@@ -388,6 +406,15 @@ std::unique_ptr<Section> summaryGrid(const ReportData& data, ReportElements& out
             .stretchWithParent = true;
         x += c.width;
     }
+    detail.addSheetRow(QStringLiteral("Resumo"))
+        .field(QStringLiteral("Câmara"), p, QStringLiteral("CAMARA"))
+        .field(QStringLiteral("Habilitação"), p, QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"))
+        .field(QStringLiteral("Conforme Para"), p, QStringLiteral("STATUS"), CellType::Text)
+        .shownWith(*out.ppRegionResumoDadosConformePara)
+        .field(QStringLiteral("Motivo Desclassificação"), p, QStringLiteral("ANOMALIAS"), CellType::Text)
+        .field(QStringLiteral("Total"), p, QStringLiteral("TOTAL_CAMARA"), CellType::Number)
+        .field(QStringLiteral("Desclassificadas Abate"), p, QStringLiteral("DESCLASSIFICADOS"), CellType::Number)
+        .field(QStringLiteral("Habilitadas p/ Exportação"), p, QStringLiteral("CLASSIFICADOS"), CellType::Number);
     detail.addLine(QStringLiteral("ppLineResumoFim"), QRectF(x, 0, 0, detail.height), LinePosition::Left, kRule).stretchWithParent = true;
     detail.addLine(QStringLiteral("ppLineResumoBase"), QRectF(0, 0, x, detail.height), LinePosition::Bottom, kHairline)
         .stretchWithParent = true;

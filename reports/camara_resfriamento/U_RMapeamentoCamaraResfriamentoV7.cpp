@@ -375,7 +375,11 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
     m_map->setConformeParaVisible(chkExibirConformePara->isChecked());
 
     report::BandedReport& rel = m_map->ppRel;
-    if (!m_pdfFile.isEmpty()) {
+    if (!m_pdfFile.isEmpty() && m_planilha) {
+        rel.setDeviceType(QStringLiteral("XLSX"));
+        rel.textFileName = m_pdfFile;
+        rel.print();
+    } else if (!m_pdfFile.isEmpty()) {
         // Layout and PDF apart, for the benchmark's account of the time.
         rel.setDeviceType(QStringLiteral("PDF"));
         rel.textFileName = m_pdfFile;
@@ -403,10 +407,21 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
     }
 }
 
+void TF_RMapeamentoCamaraResfriamentoV7::ExportaPlanilha(const QString& fileName)
+{
+    m_planilha = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_planilha};
+    ExportaPDF(fileName);
+}
+
 int TF_RMapeamentoCamaraResfriamentoV7::ExportaPDF(const QString& fileName)
 {
     if (fileName.isEmpty())
-        throw app::Error(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
+        throw app::Error(m_planilha ? QStringLiteral("Nenhum nome de arquivo de planilha foi informado.")
+                                    : QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
     m_pdfFile = fileName;
     struct Reset {
         QString& file;

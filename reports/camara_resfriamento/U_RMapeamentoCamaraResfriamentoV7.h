@@ -73,6 +73,8 @@ public:
     // headless export. Messages become exceptions (app::Error); returns the
     // number of pages written.
     int ExportaPDF(const QString& fileName);
+    // The same request with a spreadsheet file (.xlsx) as the device.
+    void ExportaPlanilha(const QString& fileName);
 
 public slots:
     void FormShow();
@@ -114,4 +116,5 @@ private:
     data::Connection& m_conexao;    // the module's connection, read once
     std::unique_ptr<camara::ChamberMap> m_map;
     QString m_pdfFile;      // set while a headless export runs
+    bool m_planilha = false; // that export writes a spreadsheet
 };

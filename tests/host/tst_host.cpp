@@ -42,6 +42,7 @@ private slots:
     void failingExportExitsNonZeroWithMessage();
     void missingServerFolderIsNamed();
     void pdfExportWritesTheReport();
+    void spreadsheetExportWritesBothSheets();
     void pdfExportFailures_data();
     void pdfExportFailures();
 private:
@@ -182,6 +183,19 @@ void TestHost::pdfExportWritesTheReport()
                                  "Total de Meias Carcaças na Câmara:", "Legenda Habilitações", "Legenda Anomalias",
                                  "Inspetor da Rastreabilidade", "KESTROVA Software"})
         QVERIFY2(body.contains(QString::fromUtf8(expected)), expected);
+}
+
+void TestHost::spreadsheetExportWritesBothSheets()
+{
+    const QString xlsx = m_dir.filePath(QStringLiteral("r08.xlsx"));
+    const Run r = runHost({"--server", m_demo, "--user", "DEMO", "--xlsx", xlsx, "--line", "1", "--date", "05/03/2026"}, demoEnv());
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/workbook.xml")});
+    QVERIFY(unzip.waitForFinished(60000));
+    const QString workbook = QString::fromUtf8(unzip.readAllStandardOutput());
+    QVERIFY2(workbook.contains(QLatin1String("name=\"Report\"")) && workbook.contains(QLatin1String("name=\"Resumo\"")),
+             qPrintable(workbook));
 }
 
 void TestHost::pdfExportFailures_data()

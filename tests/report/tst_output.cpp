@@ -389,6 +389,7 @@ private slots:
         QTest::newRow("Screen") << "Screen" << int(Device::Screen);
         QTest::newRow("Printer") << "Printer" << int(Device::Printer);
         QTest::newRow("PDF") << "PDF" << int(Device::Pdf);
+        QTest::newRow("XLSX") << "xlsx" << int(Device::Xlsx);
         QTest::newRow("any case") << "printer" << int(Device::Printer);
         QTest::newRow("unknown") << "Tela" << -1;
         QTest::newRow("empty") << "" << -1;

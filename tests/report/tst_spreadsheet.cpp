@@ -234,6 +234,23 @@ private slots:
         QVERIFY2(app.contains(QStringLiteral("<Application>R08</Application>")), qPrintable(app));
     }
 
+    // The "XLSX" device: one generation recording the sheets, written to the
+    // file named; the report records none afterwards.
+    void xlsxDevice()
+    {
+        SheetReport r(carcasses({QStringLiteral("CÂMARA 01"), QStringLiteral("CÂMARA 02")}, 5));
+        r.rep.recordSheets = false;
+        QTemporaryDir dir;
+        r.rep.setDeviceType(QStringLiteral("XLSX"));
+        r.rep.textFileName = dir.filePath(QStringLiteral("mapa.xlsx"));
+        r.rep.print();
+        QVERIFY(QFile::exists(r.rep.textFileName));
+        QCOMPARE(r.rep.document()->sheets()[0].rows.size(), size_t(10));
+        QVERIFY(!r.rep.recordSheets);
+        r.rep.textFileName.clear();
+        QVERIFY_THROWS_EXCEPTION(ReportError, r.rep.print());
+    }
+
     // A chamber without carcass rows adds no row; the workbook still has
     // its header.
     void emptyGridAndOneSummaryRow()
