@@ -164,7 +164,7 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
     try {
         for (const QString& s : schemaNames()) {
             sql::Db db(schemaFilePath(dir, s), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            db.exec(QStringLiteral("BEGIN;") + schema::ddl(s) + versionStamp + QStringLiteral("COMMIT;"));
+            db.exec(QStringLiteral("BEGIN;") + schema::ddl(s) + schema::plannerStatistics(s) + versionStamp + QStringLiteral("COMMIT;"));
         }
         // The catalogue comes last: its presence marks a complete server.
         sql::Db cat(catalogueFilePath(dir), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace embedded {
 
@@ -89,11 +90,58 @@ const char* const kSql[StCount] = {
     " WHERE L.ID_LOTE_ABATE = ?1",
 };
 
+struct Destination {
+    sqlite3_int64 id = 0;
+    QByteArray sigla;
+    bool hasPhLimit = false;
+    double phLimit = 0;
+    bool needsSisbov = false;
+};
+
 // Per-connection state shared by the registered functions.
 struct Context {
     sqlite3* db = nullptr;
     ServerSession* session = nullptr;
     std::array<sqlite3_stmt*, StCount> statements{};
+
+    // What the functions read stays valid while the data does: the candidate
+    // destinations are the same for every side, and a report asks for the same
+    // side's texts again in its summary. Both are dropped when this connection or
+    // another one changes the slaughter schema.
+    struct Version {
+        sqlite3_int64 ownChanges = -1;
+        unsigned fileVersion = 0;
+        bool operator==(const Version&) const = default;
+    };
+    Version cachedAt;
+    bool caching = false;
+    bool destinationsLoaded = false;
+    std::vector<Destination> destinations;
+    QHash<QByteArray, QByteArray> results;   // key -> text; a null QByteArray is NULL
+    static constexpr qsizetype kMaxResults = 250000;
+
+    Version version() const
+    {
+        Version v;
+        v.ownChanges = sqlite3_total_changes64(db);
+        sqlite3_file_control(db, "KORVA_PEC", SQLITE_FCNTL_DATA_VERSION, &v.fileVersion);
+        return v;
+    }
+    // Drops the caches when the data changed since they were filled. The file's
+    // version is current only inside a read of the slaughter schema (the calling
+    // statement's); outside one nothing is kept. Returns whether caching holds.
+    bool validate()
+    {
+        const bool reading = sqlite3_txn_state(db, "KORVA_PEC") != SQLITE_TXN_NONE;
+        const Version now = reading ? version() : Version{};
+        if (reading && now == cachedAt)
+            return true;
+        cachedAt = now;
+        destinationsLoaded = false;
+        destinations.clear();
+        results.clear();
+        return reading;
+    }
 
     ~Context();
     void finalizeAll()
@@ -182,8 +230,9 @@ void bindText(sqlite3_stmt* st, int i, sqlite3_value* v, const char* fallback)
 }
 
 // Runs a prepared statement and returns its first column joined with the separator
-// (NULL when there is no row), or the first row's value when single.
-void resultRows(sqlite3_context* c, sqlite3_stmt* st, const char* separator)
+// (NULL when there is no row), or the first row's value when single. Returns
+// false after reporting an error; *result is null for NULL.
+bool resultRows(sqlite3_context* c, sqlite3_stmt* st, const char* separator, QByteArray* result = nullptr)
 {
     QByteArray text;
     bool any = false;
@@ -199,15 +248,20 @@ void resultRows(sqlite3_context* c, sqlite3_stmt* st, const char* separator)
         if (!separator)
             break;
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!ok) {
         sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
     } else if (!any || text.isEmpty()) {
         sqlite3_result_null(c);
+        text = QByteArray();
     } else {
         sqlite3_result_text(c, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    if (result)
+        *result = text;
+    return ok;
 }
 
 sqlite3_stmt* prepared(sqlite3_context* c, StatementId id)
@@ -275,6 +329,78 @@ void finish(sqlite3_stmt* st)
 // for a destination when its pH is over the limit, when the destination asks for SISBOV
 // and the animal has none, when it went to grease rendering, or when a disqualifying
 // anomaly of the side bars that destination.
+// The candidate destinations by priority, read once while the data stays the same.
+bool loadDestinations(sqlite3_context* c, Context* ctx)
+{
+    if (ctx->destinationsLoaded)
+        return true;
+    sqlite3_stmt* all = prepared(c, StDestinos);
+    if (!all)
+        return false;
+    ctx->destinations.clear();
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        Destination d;
+        d.id = sqlite3_column_int64(all, 0);
+        d.sigla = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(all, 1)));
+        d.hasPhLimit = sqlite3_column_type(all, 2) != SQLITE_NULL;
+        d.phLimit = sqlite3_column_double(all, 2);
+        d.needsSisbov = sqlite3_column_int(all, 3) != 0;
+        ctx->destinations.push_back(std::move(d));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(all)), -1);
+        finish(all);
+        ctx->destinations.clear();
+        return false;
+    }
+    finish(all);
+    ctx->destinationsLoaded = ctx->caching;
+    return true;
+}
+
+// A function's earlier result for the same arguments, while the data is unchanged.
+QByteArray resultKey(char function, double id, sqlite3_value** argv, std::initializer_list<int> textArgs)
+{
+    QByteArray key;
+    key.reserve(32);
+    key += function;
+    key += QByteArray::number(id, 'g', 17);
+    for (int i : textArgs) {
+        key += '\x1f';
+        if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
+            key += reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+    }
+    return key;
+}
+
+bool cachedResult(sqlite3_context* c, Context* ctx, const QByteArray& key)
+{
+    if (!ctx->caching)
+        return false;
+    const auto it = ctx->results.constFind(key);
+    if (it == ctx->results.constEnd())
+        return false;
+    if (it->isNull())
+        sqlite3_result_null(c);
+    else
+        sqlite3_result_text(c, it->constData(), int(it->size()), SQLITE_TRANSIENT);
+    return true;
+}
+
+void keepResult(Context* ctx, const QByteArray& key, const QByteArray& text)
+{
+    if (!ctx->caching)
+        return;
+    if (ctx->results.size() >= Context::kMaxResults)
+        ctx->results.clear();
+    ctx->results.insert(key, text);
+}
+
+// The destinations a side is fit for, by priority, joined with ", ". A side is unfit
+// for a destination when its pH is over the limit, when the destination asks for SISBOV
+// and the animal has none, when it went to grease rendering, or when a disqualifying
+// anomaly of the side bars that destination.
 void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
 {
     double id = 0;
@@ -284,10 +410,14 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
             sqlite3_result_null(c);
         return;
     }
+    Context* ctx = ctxOf(c);
+    ctx->caching = ctx->validate();
+    const QByteArray key = resultKey('D', id, argv, {1});
+    if (cachedResult(c, ctx, key))
+        return;
     sqlite3_stmt* side = prepared(c, StLadoCarcaca);
     sqlite3_stmt* barred = side ? prepared(c, StDestinosBarrados) : nullptr;
-    sqlite3_stmt* all = barred ? prepared(c, StDestinos) : nullptr;
-    if (!all)
+    if (!barred || !loadDestinations(c, ctx))
         return;
     auto error = [c](sqlite3_stmt* st) {
         sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
@@ -299,6 +429,7 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
     int rc = sqlite3_step(side);
     if (rc == SQLITE_DONE) {
         finish(side);
+        keepResult(ctx, key, QByteArray());
         sqlite3_result_null(c);
         return;
     }
@@ -310,6 +441,7 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
     const bool rendered = sqlite3_column_int(side, 2) != 0;
     finish(side);
     if (rendered) {
+        keepResult(ctx, key, QByteArray());
         sqlite3_result_null(c);
         return;
     }
@@ -324,20 +456,18 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
     finish(barred);
 
     QByteArray text;
-    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-        if (barredIds.contains(sqlite3_column_int64(all, 0)))
+    for (const Destination& d : ctx->destinations) {
+        if (barredIds.contains(d.id))
             continue;
-        if (hasPh && sqlite3_column_type(all, 2) != SQLITE_NULL && ph > sqlite3_column_double(all, 2))
+        if (hasPh && d.hasPhLimit && ph > d.phLimit)
             continue;
-        if (sqlite3_column_int(all, 3) != 0 && !hasEarTag)
+        if (d.needsSisbov && !hasEarTag)
             continue;
         if (!text.isEmpty())
             text += ", ";
-        text += reinterpret_cast<const char*>(sqlite3_column_text(all, 1));
+        text += d.sigla;
     }
-    if (rc != SQLITE_DONE)
-        return error(all);
-    finish(all);
+    keepResult(ctx, key, text.isEmpty() ? QByteArray() : text);
     if (text.isEmpty())
         sqlite3_result_null(c);
     else
@@ -356,6 +486,13 @@ void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
     }
     if (numberArg(c, argv[2], onlyDisq) == Arg::Error || numberArg(c, argv[3], flag) == Arg::Error)
         return;
+    Context* ctx = ctxOf(c);
+    ctx->caching = ctx->validate();
+    QByteArray key = resultKey(which == StAnomaliasPonto ? 'P' : 'M', id, argv, {1, 4});
+    key += onlyDisq != 0 ? '1' : '0';
+    key += flag != 0 ? '1' : '0';
+    if (cachedResult(c, ctx, key))
+        return;
     sqlite3_stmt* st = prepared(c, which);
     if (!st)
         return;
@@ -364,7 +501,9 @@ void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
     sqlite3_bind_int(st, 3, onlyDisq != 0 ? 1 : 0);
     sqlite3_bind_int(st, 4, flag != 0 ? 1 : 0);
     bindText(st, 5, argv[4], "AB");
-    resultRows(c, st, ",");
+    QByteArray text;
+    if (resultRows(c, st, ",", &text))
+        keepResult(ctx, key, text);
 }
 
 void fnAnomaliasPonto(sqlite3_context* c, int, sqlite3_value** argv) { anomalias(c, argv, StAnomaliasPonto); }

@@ -127,8 +127,9 @@ CREATE TABLE REGISTRO_ABATE (
 );
 CREATE INDEX IX_REGISTRO_DATA_LOTE ON REGISTRO_ABATE(DATA_ABATE, ID_LOTE_ABATE);
 CREATE INDEX IX_REGISTRO_LOTE ON REGISTRO_ABATE(ID_LOTE_ABATE, SEQUENCIA_ABATE);
-CREATE INDEX IX_REGISTRO_ENDERECO ON REGISTRO_ABATE(ID_ENDERECO_ALMOXARIFADO);
-CREATE INDEX IX_REGISTRO_ENDERECO_B ON REGISTRO_ABATE(ID_ENDERECO_ALMOXARIFADO_B);
+-- A chamber's rails by day: the day's sides of one chamber, whatever the history kept.
+CREATE INDEX IX_REGISTRO_ENDERECO ON REGISTRO_ABATE(ID_ENDERECO_ALMOXARIFADO, DATA_ABATE);
+CREATE INDEX IX_REGISTRO_ENDERECO_B ON REGISTRO_ABATE(ID_ENDERECO_ALMOXARIFADO_B, DATA_ABATE);
 
 CREATE TABLE HISTORICO_ANOMALIA (
   ID_HISTORICO_ANOMALIA NUMBER(12) NOT NULL PRIMARY KEY,
@@ -248,6 +249,61 @@ CREATE TABLE SRV_SETTING (
 INSERT INTO SRV_SETTING(SETTING_KEY, SETTING_VALUE) VALUES ('CLOCK_OFFSET_DAYS', '0');
 )SQL";
 
+// The query planner's statistics (sqlite_stat1): the shape of a large plant's
+// database kept for years (some ten million sides, twenty thousand a day, a
+// chamber address holding a few dozen sides a day), not the rows of the moment.
+// Plans then do not change with the history kept or with a fresh, nearly empty
+// server, and a report reads a chamber's day through its address indexes.
+// Format per index: rows, then rows per distinct prefix of 1..n columns.
+const char* const kPecStats = R"SQL(
+PECUARISTA|sqlite_autoindex_PECUARISTA_1|20000 1
+PROPRIEDADE_RURAL|sqlite_autoindex_PROPRIEDADE_RURAL_1|30000 1
+PROPRIEDADE_RURAL|IX_PROPRIEDADE_PECUARISTA|30000 2
+ORDEM_COMPRA_GADO|sqlite_autoindex_ORDEM_COMPRA_GADO_1|300000 1
+ORDEM_COMPRA_GADO|IX_ORDEM_COMPRA_LINHA|300000 100000 100000
+DESTINO_ABATE|sqlite_autoindex_DESTINO_ABATE_1|10 1
+DESTINO_ABATE|UX_DESTINO_SIGLA|10 1
+DESTINO_ABATE|IX_DESTINO_TIPO_PRIORIDADE|10 5 4 1 1
+LOTE_ABATE|sqlite_autoindex_LOTE_ABATE_1|300000 1
+LOTE_ABATE|IX_LOTE_ORDEM|300000 1
+LOTE_ABATE|IX_LOTE_DATA|300000 200 1
+DIA|sqlite_autoindex_DIA_1|10000000 1
+TIPIFICACAO_GADO|sqlite_autoindex_TIPIFICACAO_GADO_1|8 1
+PONTO_CONTROLE|sqlite_autoindex_PONTO_CONTROLE_1|9 1
+MOTIVO_DESCLASSIFICACAO|sqlite_autoindex_MOTIVO_DESCLASSIFICACAO_1|20 1
+MOTIVO_DESCLASSIFICACAO_DESTINO|sqlite_autoindex_MOTIVO_DESCLASSIFICACAO_DESTINO_1|50 3 1
+PARAMETROS|sqlite_autoindex_PARAMETROS_1|3 1
+REGISTRO_ABATE|sqlite_autoindex_REGISTRO_ABATE_1|10000000 1
+REGISTRO_ABATE|IX_REGISTRO_DATA_LOTE|10000000 20000 50
+REGISTRO_ABATE|IX_REGISTRO_LOTE|10000000 50 1
+REGISTRO_ABATE|IX_REGISTRO_ENDERECO|10000000 20000 60
+REGISTRO_ABATE|IX_REGISTRO_ENDERECO_B|10000000 20000 60
+HISTORICO_ANOMALIA|sqlite_autoindex_HISTORICO_ANOMALIA_1|2000000 1
+HISTORICO_ANOMALIA|IX_ANOMALIA_REGISTRO|2000000 2 2
+HISTORICO_ABERTURA_CAMARA|sqlite_autoindex_HISTORICO_ABERTURA_CAMARA_1|50000 1
+HISTORICO_ABERTURA_CAMARA|IX_ABERTURA_CAMARA_DATA|50000 1500 1
+HISTORICO_ABERTURA_CAMARA|IX_ABERTURA_DATA|50000 30
+)SQL";
+
+const char* const kMatStats = R"SQL(
+CAMARA|sqlite_autoindex_CAMARA_1|40 1
+CAMARA|UX_CAMARA_CODIGO|40 1
+ALMOXARIFADO|sqlite_autoindex_ALMOXARIFADO_1|3 1
+ALMOXARIFADO|IX_ALMOXARIFADO_EMPRESA|3 1
+ENDERECO_ALMOXARIFADO|sqlite_autoindex_ENDERECO_ALMOXARIFADO_1|400 1
+ENDERECO_ALMOXARIFADO|IX_ENDERECO_CAMARA|400 10 10
+ENDERECO_ALMOXARIFADO|IX_ENDERECO_ALMOXARIFADO|400 130
+)SQL";
+
+const char* const kFisStats = R"SQL(
+EMPRESA|sqlite_autoindex_EMPRESA_1|3 1
+)SQL";
+
+const char* const kPcpStats = R"SQL(
+LINHA_PRODUCAO|sqlite_autoindex_LINHA_PRODUCAO_1|4 1
+LINHA_PRODUCAO|IX_LINHA_EMPRESA|4 2
+)SQL";
+
 } // namespace
 
 QString ddl(const QString& schemaName)
@@ -257,6 +313,22 @@ QString ddl(const QString& schemaName)
     if (schemaName == QLatin1String("KORVA_FIS")) return QString::fromUtf8(kFis);
     if (schemaName == QLatin1String("KORVA_PCP")) return QString::fromUtf8(kPcp);
     return QString();
+}
+
+QString plannerStatistics(const QString& schemaName)
+{
+    const char* rows = schemaName == QLatin1String("KORVA_PEC")   ? kPecStats
+                       : schemaName == QLatin1String("KORVA_MAT") ? kMatStats
+                       : schemaName == QLatin1String("KORVA_FIS") ? kFisStats
+                       : schemaName == QLatin1String("KORVA_PCP") ? kPcpStats
+                                                                  : "";
+    // ANALYZE of the empty tables creates sqlite_stat1; the rows then replace what it found.
+    QString sql = QStringLiteral("ANALYZE;\nDELETE FROM sqlite_stat1;\n");
+    for (const QString& line : QString::fromUtf8(rows).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        sql += QStringLiteral("INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES ('%1', '%2', '%3');\n").arg(f[0], f[1], f[2]);
+    }
+    return sql;
 }
 
 QString catalogueDdl()

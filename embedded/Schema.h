@@ -9,6 +9,10 @@ namespace embedded::schema {
 // DDL of one schema file ("KORVA_PEC", ...), run inside that file (unqualified names).
 QString ddl(const QString& schemaName);
 
+// Statements that write the query planner's statistics of one schema file
+// (sqlite_stat1), read when a connection attaches the file.
+QString plannerStatistics(const QString& schemaName);
+
 // DDL of the catalogue SERVER.db.
 QString catalogueDdl();
 

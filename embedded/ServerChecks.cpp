@@ -115,11 +115,18 @@ QString describeFileFailure(const QString& file, int resultCode, const QString& 
 void checkServerFile(sqlite3* db, const QString& schema)
 {
     const QString file = QString::fromUtf8(sqlite3_db_filename(db, schema.toUtf8().constData()));
-    const auto [rc, result] = pragma(db, QStringLiteral("PRAGMA \"%1\".quick_check(1)").arg(schema));
+    // Reading the schema parses the header and the first pages (a file that is
+    // no database, or shorter than its header says, fails here); the size check
+    // names a file cut short. Both cost the same whatever the history kept,
+    // where an integrity check reads every page at every connect.
+    const auto [rc, tables] = pragma(db, QStringLiteral("SELECT count(*) FROM \"%1\".sqlite_master").arg(schema));
     if (rc != SQLITE_OK)
-        fail(describeFileFailure(file, rc, result));
-    if (result != u"ok")
-        fail(QStringLiteral("The server file \"%1\" is damaged (%2)").arg(file, result));
+        fail(describeFileFailure(file, rc, tables));
+    const qint64 pages = pragma(db, QStringLiteral("PRAGMA \"%1\".page_count").arg(schema)).second.toLongLong();
+    const qint64 pageSize = pragma(db, QStringLiteral("PRAGMA \"%1\".page_size").arg(schema)).second.toLongLong();
+    if (QFileInfo(file).size() < pages * pageSize)
+        fail(QStringLiteral("The server file \"%1\" is damaged (cut short: %2 bytes where %3 are expected)")
+                 .arg(file).arg(QFileInfo(file).size()).arg(pages * pageSize));
     const int version = pragma(db, QStringLiteral("PRAGMA \"%1\".user_version").arg(schema)).second.toInt();
     if (version == 0)
         fail(QStringLiteral("The server file \"%1\" holds no server schema (an empty or foreign database)").arg(file));

@@ -18,7 +18,7 @@ inline constexpr int kSchemaVersion = 1;
 void checkServerFolder(const QString& dir);
 
 // One server file open on a connection (as main or attached under its schema
-// name): it reads as a database, passes SQLite's quick integrity check and
+// name): it reads as a database, is as long as its header says and
 // carries kSchemaVersion. Throws ServerError naming the file.
 void checkServerFile(sqlite3* db, const QString& schema);
 

@@ -538,9 +538,8 @@ DemoSummary generate(const DemoOptions& options)
         Generator g(options, files->handle());
         summary = g.run();
         files->exec(QStringLiteral("COMMIT"));
-        // Statistics for the query planner, as a DBA would gather them.
-        for (const QString& s : schemaNames())
-            files->exec(QStringLiteral("ANALYZE %1").arg(s));
+        // The planner keeps the statistics the server was created with (a plant's shape):
+        // gathered here, they would make plans depend on how many days the demo holds.
     } catch (...) {
         removeServerFiles(target);
         throw;

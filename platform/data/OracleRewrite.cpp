@@ -381,6 +381,81 @@ Tokens realDivision(Tokens t)
     return t;
 }
 
+// A column chain (alias.column, or just column) of Words from token i: its
+// tokens, or an empty list when token i does not start one.
+Tokens columnChain(const Tokens& t, int i, int* last)
+{
+    if (i < 0 || t[i].kind != TokenKind::Word) return {};
+    QString dotted;
+    bool allWords = false;
+    *last = readChain(t, i, &dotted, &allWords);
+    if (!allWords) return {};
+    Tokens out;
+    for (int k = i; k <= *last; ++k)
+        if (t[k].isSignificant()) out.push_back(t[k]);
+    return out;
+}
+
+bool endsCondition(const Tokens& t, int i)
+{
+    if (i < 0) return true;
+    static const char16_t* const words[] = {u"JOIN", u"INNER", u"LEFT", u"RIGHT", u"FULL", u"CROSS", u"WHERE", u"AND",
+                                            u"OR", u"GROUP", u"ORDER", u"UNION", u"MINUS", u"INTERSECT", u"HAVING"};
+    for (const char16_t* w : words)
+        if (t[i].isWord(w)) return true;
+    return t[i].isOp(u")") || t[i].isOp(u";");
+}
+
+// "ON x = NVL(a, b)" -> "ON x = NVL(a, b) AND (a = x OR b = x)". The added
+// condition follows from the first (NVL gives a or b), so the result is the
+// same in every case, NULL included; it lets SQLite reach the table of a and b
+// through an index on each column, where NVL(a, b) itself can use none. Only
+// for a whole condition between ON, WHERE or AND and the end of the condition.
+Tokens nvlJoinAlternatives(Tokens t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isWord(u"NVL")) continue;
+        const int eq = prevSignificant(t, i - 1);
+        const int open = nextSignificant(t, i + 1);
+        if (eq < 0 || !t[eq].isOp(u"=") || open < 0 || !t[open].isOp(u"(")) continue;
+        // x: the chain before "=", itself right after ON, WHERE or AND.
+        int xStart = prevSignificant(t, eq - 1);
+        while (xStart >= 0) {
+            const int dot = prevSignificant(t, xStart - 1);
+            const int part = dot < 0 ? -1 : prevSignificant(t, dot - 1);
+            if (dot < 0 || !t[dot].isOp(u".") || part < 0 || t[part].kind != TokenKind::Word) break;
+            xStart = part;
+        }
+        int xEnd = -1, aEnd = -1, bEnd = -1;
+        const Tokens x = columnChain(t, xStart, &xEnd);
+        if (x.empty() || xEnd != prevSignificant(t, eq - 1)) continue;
+        const int before = prevSignificant(t, xStart - 1);
+        if (before < 0 || !(t[before].isWord(u"ON") || t[before].isWord(u"WHERE") || t[before].isWord(u"AND"))) continue;
+        const Tokens a = columnChain(t, nextSignificant(t, open + 1), &aEnd);
+        if (a.empty()) continue;
+        const int comma = nextSignificant(t, aEnd + 1);
+        if (comma < 0 || !t[comma].isOp(u",")) continue;
+        const Tokens b = columnChain(t, nextSignificant(t, comma + 1), &bEnd);
+        if (b.empty()) continue;
+        const int close = nextSignificant(t, bEnd + 1);
+        if (close < 0 || !t[close].isOp(u")") || !endsCondition(t, nextSignificant(t, close + 1))) continue;
+
+        Tokens extra{space(), word(QStringLiteral("AND")), space(), op(QStringLiteral("("))};
+        const auto equals = [&](const Tokens& lhs) {
+            extra.insert(extra.end(), lhs.begin(), lhs.end());
+            extra.insert(extra.end(), {space(), op(QStringLiteral("=")), space()});
+            extra.insert(extra.end(), x.begin(), x.end());
+        };
+        equals(a);
+        extra.insert(extra.end(), {space(), word(QStringLiteral("OR")), space()});
+        equals(b);
+        extra.push_back(op(QStringLiteral(")")));
+        t.insert(t.begin() + close + 1, extra.begin(), extra.end());
+        i = close + int(extra.size());
+    }
+    return t;
+}
+
 // Oracle sorts NULL as the greatest value: last going up, first going down.
 // SQLite does the opposite, so each sort key without its own NULLS gets one.
 Tokens oracleNullOrder(Tokens t)
@@ -462,6 +537,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = implicitDateLiterals(std::move(t));
     t = realDivision(std::move(t));
     t = oracleNullOrder(std::move(t));
+    t = nvlJoinAlternatives(std::move(t));
     Rewritten r;
     r.sql = joinSeparated(t);
     return r;

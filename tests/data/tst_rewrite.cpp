@@ -126,6 +126,17 @@ private slots:
         QTest::newRow("no word fused before a date text")
             << QStringLiteral("select 1 from h where'05/03/2026'=h.data")
             << QStringLiteral("SELECT 1 FROM H WHERE ORA_IMPLICIT_DATE(H.DATA, '05/03/2026')=H.DATA");
+        QTest::newRow("a join on NVL gains its implied alternatives")
+            << QStringLiteral("select 1 from r join e on e.id = nvl(r.b, r.a) join c on c.id = e.c where r.d = 1")
+            << QStringLiteral("SELECT 1 FROM R JOIN E ON E.ID = NVL(R.B, R.A) AND (R.B = E.ID OR R.A = E.ID) JOIN C ON C.ID = E.C WHERE R.D = 1");
+        QTest::newRow("NVL alternatives after WHERE and AND, before OR and the end")
+            << QStringLiteral("select 1 from r, e where e.id = nvl(r.b, a) or x = 1 and y = nvl(b, c)")
+            << QStringLiteral("SELECT 1 FROM R, E WHERE E.ID = NVL(R.B, A) AND (R.B = E.ID OR A = E.ID) OR X = 1 AND Y = NVL(B, C) AND (B = Y OR C = Y)");
+        QTest::newRow("NVL left alone where it is not a whole condition")
+            << QStringLiteral("select case when x = nvl(a, b) then 1 end from t where not x = nvl(a, b) and y = nvl(a, b) + 1 "
+                              "and z = nvl(a, nvl(b, c)) and w = nvl(a, 0) and (v = nvl(a, b))")
+            << QStringLiteral("SELECT CASE WHEN X = NVL(A, B) THEN 1 END FROM T WHERE NOT X = NVL(A, B) AND Y = NVL(A, B) + 1 "
+                              "AND Z = NVL(A, NVL(B, C)) AND W = NVL(A, 0) AND (V = NVL(A, B))");
         QTest::newRow("search statement of the dialogs")
             << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
                               "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")

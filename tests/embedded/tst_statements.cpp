@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "DemoGenerator.h"
+#include "OracleRewrite.h"
 #include "Query.h"
 #include "ServerContract.h"
 #include "reports/camara_resfriamento/Statements.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace data;
 
@@ -210,6 +212,99 @@ private slots:
         QVERIFY(!q.rows().empty());
         QCOMPARE(q.rows()[0][col(q, "SIF")].toString(), QStringLiteral("Serviço de Inspeção Federal - 4521 - Barra do Garças-MT"));
         QCOMPARE(q.rows()[0][col(q, "CAMARA")].toString(), QStringLiteral("1 - CÂMARA DE RESFRIAMENTO 01"));
+    }
+
+    // The report reaches a chamber's sides through the address-and-date indexes,
+    // whatever the history kept: never a scan of the sides, nor the whole day
+    // read again for every chamber.
+    void reportReadsChambersThroughTheirIndexes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("Q_Relatorio") << camara::sql::relatorio();
+        QTest::newRow("Q_Classificado") << camara::sql::classificado();
+        QTest::newRow("Q_Lotes") << camara::sql::lotes();
+        QTest::newRow("Q_Resumo") << camara::sql::resumo();
+    }
+    void reportReadsChambersThroughTheirIndexes()
+    {
+        QFETCH(QString, sql);
+        data::sql::RoutineCatalog routines;
+        for (const embedded::RoutineInfo& r : embedded::serverRoutines())
+            routines.insert(r.dottedName, r.isProcedure);
+        const QByteArray plan = "EXPLAIN QUERY PLAN " + data::sql::rewriteForEmbedded(sql, routines).sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(conn->sqliteHandle(), plan.constData(), -1, &st, nullptr), SQLITE_OK);
+        QStringList sides;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString step = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            if (step.contains(QRegularExpression(QStringLiteral("^(SCAN|SEARCH) R\\b"))))
+                sides << step;
+        }
+        sqlite3_finalize(st);
+        QVERIFY(!sides.isEmpty());
+        for (const QString& step : sides)
+            QVERIFY2(step.contains(QRegularExpression(QStringLiteral("^SEARCH R USING INDEX IX_REGISTRO_ENDERECO(_B)? \\(ID_ENDERECO_ALMOXARIFADO(_B)?=\\? AND DATA_ABATE=\\?\\)"))),
+                     qPrintable(sides.join(u'\n')));
+    }
+
+    // Every index carries the planner's statistics; one without them would be
+    // planned on SQLite's guesses.
+    void everyIndexHasPlannerStatistics()
+    {
+        for (const QString& schema : embedded::schemaNames()) {
+            const QVariant missing = scalar(QStringLiteral("SELECT WM_CONCAT(M.NAME) FROM %1.SQLITE_MASTER M WHERE M.TYPE = 'index' "
+                                                           "AND NOT EXISTS (SELECT 1 FROM %1.SQLITE_STAT1 S WHERE S.IDX = M.NAME)")
+                                                .arg(schema));
+            QVERIFY2(missing.isNull(), qPrintable(schema + QStringLiteral(": ") + missing.toString()));
+        }
+    }
+
+    // The routines keep what they read while the data stays the same; a change,
+    // on this connection or by another program, is seen by the next call.
+    void routinesSeeChangedData_data()
+    {
+        QTest::addColumn<bool>("byAnotherProgram");
+        QTest::newRow("this connection") << false;
+        QTest::newRow("another program") << true;
+    }
+    void routinesSeeChangedData()
+    {
+        QFETCH(bool, byAnotherProgram);
+        const auto change = [&](const QString& sql) {
+            if (!byAnotherProgram) {
+                Query q(conn.get());
+                q.setSql(sql);
+                q.execSql();
+                return;
+            }
+            sqlite3* other = nullptr;
+            QCOMPARE(sqlite3_open(QDir(server).filePath(QStringLiteral("KORVA_PEC.db")).toUtf8().constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, QString(sql).remove(QStringLiteral("KORVA_PEC.")).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(other);
+        };
+        const QString side = scalar(QStringLiteral("SELECT MIN(R.ID_REGISTRO_ABATE) FROM KORVA_PEC.REGISTRO_ABATE R "
+                                                   "WHERE KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') IS NOT NULL"))
+                                 .toString();
+        // Read as a report reads: inside a statement over the sides.
+        const QString fit = QStringLiteral("SELECT KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') "
+                                           "FROM KORVA_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = %1").arg(side);
+        const QString before = scalar(fit).toString();
+        const QString first = before.section(QStringLiteral(", "), 0, 0);
+        QVERIFY(!first.isEmpty());
+
+        change(QStringLiteral("UPDATE KORVA_PEC.DESTINO_ABATE SET ATIVO = 0 WHERE SIGLA = '%1'").arg(first));
+        const QString without = scalar(fit).toString();
+        change(QStringLiteral("UPDATE KORVA_PEC.DESTINO_ABATE SET ATIVO = 1 WHERE SIGLA = '%1'").arg(first));
+        QVERIFY2(!without.split(QStringLiteral(", ")).contains(first), qPrintable(without));
+        QCOMPARE(scalar(fit).toString(), before);
+
+        const QVariant ph = scalar(QStringLiteral("SELECT PH FROM KORVA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1").arg(side));
+        change(QStringLiteral("UPDATE KORVA_PEC.REGISTRO_ABATE SET PH = 9.9, PH_B = 9.9 WHERE ID_REGISTRO_ABATE = %1").arg(side));
+        const QString acid = scalar(fit).toString();
+        change(QStringLiteral("UPDATE KORVA_PEC.REGISTRO_ABATE SET PH = %2, PH_B = %2 WHERE ID_REGISTRO_ABATE = %1")
+                   .arg(side, ph.isNull() ? QStringLiteral("NULL") : ph.toString()));
+        QVERIFY2(acid != before, qPrintable(acid));
+        QCOMPARE(scalar(fit).toString(), before);
     }
 
     // Closing lets go of the server's files, although the routines keep statements prepared.
