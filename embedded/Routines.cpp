@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QVarLengthArray>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,17 @@ const char* const kSql[StCount] = {
     " WHERE L.ID_LOTE_ABATE = ?1",
 };
 
+// A routine call's arguments: the side, and the short texts and flags
+// (band, control point) joined in `text`.
+struct ResultKey {
+    double id = 0;
+    char function = 0;
+    char text[15] = {};
+    bool operator==(const ResultKey& o) const { return id == o.id && function == o.function && std::memcmp(text, o.text, sizeof text) == 0; }
+};
+static_assert(sizeof(ResultKey) == 24, "hashed as bytes: no padding");
+size_t qHash(const ResultKey& k, size_t seed = 0) { return qHashBits(&k, sizeof k, seed); }
+
 struct Destination {
     sqlite3_int64 id = 0;
     QByteArray sigla;
@@ -117,7 +130,8 @@ struct Context {
     bool caching = false;
     bool destinationsLoaded = false;
     std::vector<Destination> destinations;
-    QHash<QByteArray, QByteArray> results;   // key -> text; a null QByteArray is NULL
+    QHash<ResultKey, QByteArray> results;   // a null QByteArray is NULL
+    QSet<QByteArray> texts;                  // each distinct text once, shared by the results
     static constexpr qsizetype kMaxResults = 250000;
 
     Version version() const
@@ -140,6 +154,7 @@ struct Context {
         destinationsLoaded = false;
         destinations.clear();
         results.clear();
+        texts.clear();
         return reading;
     }
 
@@ -325,10 +340,6 @@ void finish(sqlite3_stmt* st)
     sqlite3_clear_bindings(st);
 }
 
-// The destinations a side is fit for, by priority, joined with ", ". A side is unfit
-// for a destination when its pH is over the limit, when the destination asks for SISBOV
-// and the animal has none, when it went to grease rendering, or when a disqualifying
-// anomaly of the side bars that destination.
 // The candidate destinations by priority, read once while the data stays the same.
 bool loadDestinations(sqlite3_context* c, Context* ctx)
 {
@@ -360,21 +371,30 @@ bool loadDestinations(sqlite3_context* c, Context* ctx)
 }
 
 // A function's earlier result for the same arguments, while the data is unchanged.
-QByteArray resultKey(char function, double id, sqlite3_value** argv, std::initializer_list<int> textArgs)
+// Arguments too long for the key are not kept.
+bool resultKey(ResultKey* key, char function, double id, sqlite3_value** argv, std::initializer_list<int> textArgs, QByteArrayView flags = {})
 {
-    QByteArray key;
-    key.reserve(32);
-    key += function;
-    key += QByteArray::number(id, 'g', 17);
+    *key = ResultKey{};
+    key->id = id;
+    key->function = function;
+    size_t n = 0;
+    const auto add = [&](QByteArrayView part) {
+        if (n + size_t(part.size()) + 1 > sizeof key->text)
+            return false;
+        std::memcpy(key->text + n, part.data(), size_t(part.size()));
+        n += size_t(part.size());
+        key->text[n++] = '\x1f';
+        return true;
+    };
     for (int i : textArgs) {
-        key += '\x1f';
-        if (sqlite3_value_type(argv[i]) != SQLITE_NULL)
-            key += reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        const auto* t = sqlite3_value_type(argv[i]) == SQLITE_NULL ? "" : reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        if (!add(QByteArrayView(t)))
+            return false;
     }
-    return key;
+    return add(flags);
 }
 
-bool cachedResult(sqlite3_context* c, Context* ctx, const QByteArray& key)
+bool cachedResult(sqlite3_context* c, Context* ctx, const ResultKey& key)
 {
     if (!ctx->caching)
         return false;
@@ -388,13 +408,22 @@ bool cachedResult(sqlite3_context* c, Context* ctx, const QByteArray& key)
     return true;
 }
 
-void keepResult(Context* ctx, const QByteArray& key, const QByteArray& text)
+void keepResult(Context* ctx, const ResultKey& key, const QByteArray& text)
 {
     if (!ctx->caching)
         return;
-    if (ctx->results.size() >= Context::kMaxResults)
+    if (ctx->results.size() >= Context::kMaxResults) {
         ctx->results.clear();
-    ctx->results.insert(key, text);
+        ctx->texts.clear();
+    }
+    if (text.isNull()) {
+        ctx->results.insert(key, QByteArray());
+        return;
+    }
+    auto shared = ctx->texts.constFind(text);
+    if (shared == ctx->texts.constEnd())
+        shared = ctx->texts.insert(text);
+    ctx->results.insert(key, *shared);
 }
 
 // The destinations a side is fit for, by priority, joined with ", ". A side is unfit
@@ -412,7 +441,9 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
     }
     Context* ctx = ctxOf(c);
     ctx->caching = ctx->validate();
-    const QByteArray key = resultKey('D', id, argv, {1});
+    ResultKey key;
+    if (!resultKey(&key, 'D', id, argv, {1}))
+        ctx->caching = false;
     if (cachedResult(c, ctx, key))
         return;
     sqlite3_stmt* side = prepared(c, StLadoCarcaca);
@@ -488,9 +519,10 @@ void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
         return;
     Context* ctx = ctxOf(c);
     ctx->caching = ctx->validate();
-    QByteArray key = resultKey(which == StAnomaliasPonto ? 'P' : 'M', id, argv, {1, 4});
-    key += onlyDisq != 0 ? '1' : '0';
-    key += flag != 0 ? '1' : '0';
+    ResultKey key;
+    const char flags[2] = {onlyDisq != 0 ? '1' : '0', flag != 0 ? '1' : '0'};
+    if (!resultKey(&key, which == StAnomaliasPonto ? 'P' : 'M', id, argv, {1, 4}, QByteArrayView(flags, 2)))
+        ctx->caching = false;
     if (cachedResult(c, ctx, key))
         return;
     sqlite3_stmt* st = prepared(c, which);
