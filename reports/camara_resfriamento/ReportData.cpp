@@ -5,6 +5,8 @@
 #include "reports/camara_resfriamento/Statements.h"
 #include "reports/camara_resfriamento/ValueLists.h"
 
+#include <QSet>
+
 namespace camara {
 
 namespace {
@@ -81,6 +83,7 @@ void ReportData::passoCamara(const Parametros& p)
 void ReportData::passoResumo(const Parametros& p)
 {
     reabre(cds_Resumo, Q_Resumo, p, {}, "Q_Resumo");
+    ++m_resumosAbertos;
 }
 
 void ReportData::PreencheLegendas()
@@ -90,11 +93,22 @@ void ReportData::PreencheLegendas()
     db::LimpaClausulaIn(m_connection, 6);
     const data::Field& destino = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     const data::Field& anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
+    // Each code once: the legends read the keys through IN, and a summary of
+    // thousands of rows repeats a few dozen codes.
+    QSet<QString> destinos;
+    QSet<qint32> codigos;
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
-        db::InsereClausulaIn(m_connection, 5, db::Variante::unicodeString(destino.asString()));
+        const QString sigla = destino.asString();
+        if (!destinos.contains(sigla)) {
+            destinos.insert(sigla);
+            db::InsereClausulaIn(m_connection, 5, db::Variante::unicodeString(sigla));
+        }
         if (anomalias.isNull())
             continue;
         for (qint32 codigo : codigosDeAnomalia(anomalias.asString())) {
+            if (codigos.contains(codigo))
+                continue;
+            codigos.insert(codigo);
             // A code the table refuses is left out of the legend, not the report.
             try {
                 db::InsereClausulaIn(m_connection, 6, db::Variante::integer(codigo));
@@ -106,9 +120,12 @@ void ReportData::PreencheLegendas()
 
 void ReportData::passoLegenda()
 {
+    if (m_legendasDoResumo == m_resumosAbertos)
+        return;
     PreencheLegendas();
     reabre(cds_Legenda, "Q_Legenda");
     reabre(cds_LegendaAnomalias, "Q_LegendaAnomallias");
+    m_legendasDoResumo = m_resumosAbertos;
 }
 
 } // namespace camara

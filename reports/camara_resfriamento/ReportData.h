@@ -57,6 +57,10 @@ public:
 
 private:
     data::Connection& m_connection;
+    // The summary opened so far, and the one the legends were built from: a band
+    // laid out again (kept together on the next page) does not rebuild them.
+    int m_resumosAbertos = 0;
+    int m_legendasDoResumo = -1;
     void reabre(data::ClientDataSet& cds, data::Query& q, const Parametros& p, const QVariant& camara, const char* kind);
     void reabre(data::ClientDataSet& cds, const char* kind);
 };
