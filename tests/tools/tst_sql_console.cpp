@@ -1,0 +1,129 @@
+// The SQL console as a DBA runs it: statements on standard input or in a
+// file, parameters from the command line, results as tab-separated rows.
+#include "embedded/demo/DemoGenerator.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+} // namespace
+
+class TestSqlConsole : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_server;
+    QProcessEnvironment m_env;
+
+    Run console(const QStringList& args, const QByteArray& input)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral(SQL_CONSOLE), QStringList{QStringLiteral("--server"), m_server, QStringLiteral("--user"), QStringLiteral("demo")} + args);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        embedded::demo::DemoOptions o;
+        o.outDir = m_server = m_dir.filePath(QStringLiteral("demo"));
+        o.headsPerDay = 20;
+        o.days = 1;
+        o.lastDay = QDate(2026, 3, 5);
+        o.rolePassword = QStringLiteral("DEMOROLE12345");
+        embedded::demo::generate(o);
+        const QString ini = m_dir.filePath(QStringLiteral("r08.ini"));
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue(QStringLiteral("R08/Driver"), QStringLiteral("EMBEDDED"));
+        s.setValue(QStringLiteral("R08/SenhaRole"), QStringLiteral("DEMOROLE12345"));
+        s.sync();
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("R08_SETTINGS"), ini);
+        m_env.remove(QStringLiteral("R08_SENHA_ROLE"));
+        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("demo"));
+    }
+
+    // Each case: the arguments, the input, the exit status and the whole output.
+    void statements_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("header, rows, NULL, numbers")
+            << QStringList()
+            << QByteArray("SELECT 1 N, 2.5 F, NULL X, 'á' T FROM DUAL")
+            << 0 << QStringLiteral("N\tF\tX\tT\n1\t2.5\tNULL\tá\n\n");
+        QTest::newRow("parameters of every kind, a date printed with its time")
+            << QStringList{QStringLiteral("--param"), QStringLiteral("n=7"), QStringLiteral("--param"), QStringLiteral("t='d''a'"),
+                           QStringLiteral("--param"), QStringLiteral("d=05/03/2026"), QStringLiteral("--param"), QStringLiteral("z=NULL")}
+            << QByteArray("SELECT :n + 1 A, :t B, :d C, NVL(:z, 'vazio') D FROM DUAL")
+            << 0 << QStringLiteral("A\tB\tC\tD\n8\td'a\t05/03/2026 00:00:00\tvazio\n\n");
+        QTest::newRow("an error, then the next statement runs")
+            << QStringList()
+            << QByteArray("SELECT NOPE FROM DUAL\n;;\nSELECT 'ok' R FROM DUAL\n;;\n")
+            << 1 << QStringLiteral("ERROR: no such column: NOPE\n\nR\nok\n\n");
+        QTest::newRow("a parameter without a value")
+            << QStringList()
+            << QByteArray("SELECT :faltou FROM DUAL")
+            << 1 << QStringLiteral("ERROR: ORA-01008: not all variables bound (:faltou has no --param)\n\n");
+        QTest::newRow("a statement that returns no rows")
+            << QStringList()
+            << QByteArray("  ;;  \nUPDATE KORVA_PEC.PARAMETROS SET DATA_EMISSAO_RELATORIO = 1 WHERE 1 = 0\n;;\n")
+            << 0 << QStringLiteral("OK (0 rows)\n\n");
+    }
+    void statements()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, code);
+        QFETCH(QString, output);
+        const Run r = console(args, input);
+        QCOMPARE(r.out, output);
+        QCOMPARE(r.code, code);
+    }
+
+    void badCallsSayWhy_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a value of no kind") << QStringList{QStringLiteral("--param"), QStringLiteral("n=abc")} << QStringLiteral("'abc' is not a number");
+        QTest::newRow("no name") << QStringList{QStringLiteral("--param"), QStringLiteral("=1")} << QStringLiteral("wants NAME=VALUE");
+        QTest::newRow("no such file") << QStringList{QStringLiteral("/nonexistent/statements.sql")} << QStringLiteral("cannot read /nonexistent/statements.sql");
+    }
+    void badCallsSayWhy()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Run r = console(args, QByteArray("SELECT 1 FROM DUAL"));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void wrongPasswordIsRefused()
+    {
+        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("wrong"));
+        const Run r = console({}, QByteArray("SELECT 1 FROM DUAL"));
+        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("demo"));
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QLatin1String("ORA-01017")), qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlConsole)
+#include "tst_sql_console.moc"
