@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <cmath>
 #include <unordered_map>
 
 namespace report {
@@ -24,6 +25,8 @@ std::vector<const Primitive*> findPrimitives(const Page& page, const QString& el
 namespace {
 
 constexpr double kCellInsetMm = 0.3;
+// Device units per millimetre from which glyph positions are whole units (300 dpi).
+constexpr double kSnapScale = 300 / 25.4;
 
 QRectF scaled(const QRectF& r, double s)
 {
@@ -114,6 +117,15 @@ public:
             baseline = r.bottom() - descent;
         else
             baseline = r.top() + (r.height() - ascent - descent) / 2 + ascent;
+        // On a fine device (a PDF's 720 units an inch, a printer) glyphs sit on
+        // whole device units: invisible there, and the PDF engine, which writes
+        // every glyph's offset, writes "78" where it wrote "77.8593750" (a page
+        // stream a third shorter, less to format and to compress).
+        const bool snap = scale >= kSnapScale;
+        if (snap) {
+            baseline = std::round(baseline);
+            left = std::round(left);
+        }
 
         if (m_glyphs.isEmpty() || !(p.font == m_font) || p.color != m_color || m_scale != scale
             || std::abs(baseline - m_baseline) > 1e-6) {
@@ -134,7 +146,7 @@ public:
             const double next = x + advances[i].x();
             if (x >= r.left() - slack && next <= r.right() + slack) {
                 m_glyphs.append(glyphs[i]);
-                m_positions.append(QPointF(x - m_origin, 0));
+                m_positions.append(QPointF((snap ? std::round(x) : x) - m_origin, 0));
             }
             x = next;
         }
