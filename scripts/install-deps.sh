@@ -6,7 +6,8 @@ pkgs=(build-essential cmake pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
       libsqlite3-dev unixodbc unixodbc-dev libsqliteodbc
       fonts-liberation poppler-utils xvfb xauth ccache libqpdf-dev qpdf
-      libxlsxwriter-dev libminizip-dev unzip)
+      libxlsxwriter-dev libminizip-dev unzip
+      clang libclang-rt-14-dev valgrind)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
