@@ -75,6 +75,30 @@ bool lockedByAnother(const QString& file)
     return locked;
 }
 
+// True when the file a schema was opened from is no longer at its path.
+bool hasMoved(sqlite3* db, const QByteArray& schema)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+// One ATTACH or DETACH with its text arguments; a failure names `file`.
+void run(sqlite3* db, const char* sql, const QString& file, const QStringList& args)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        for (int i = 0; i < args.size(); ++i) {
+            const QByteArray a = args[i].toUtf8();
+            sqlite3_bind_text(st, i + 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+        }
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        fail(describeFileFailure(file, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
 } // namespace
 
 void checkServerFolder(const QString& dir)
@@ -136,6 +160,58 @@ void checkServerFile(sqlite3* db, const QString& schema)
                  .arg(file).arg(version).arg(kSchemaVersion));
 }
 
+void reattachMovedFiles(sqlite3* db)
+{
+    const char* main = sqlite3_db_filename(db, "main");
+    if (!main || !*main)
+        return;
+    const QString catalogue = QString::fromUtf8(main);
+    if (hasMoved(db, "main"))
+        fail(QStringLiteral("The server file \"%1\" was removed or replaced after the session connected: connect again")
+                 .arg(catalogue));
+    const QString dir = QFileInfo(catalogue).absolutePath();
+    for (const QString& schema : schemaNames()) {
+        const QByteArray name = schema.toUtf8();
+        const char* attached = sqlite3_db_filename(db, name.constData());
+        if (attached && !hasMoved(db, name))
+            continue;
+        if (attached)
+            run(db, "DETACH DATABASE ?1", QString::fromUtf8(attached), {schema});
+        const QString file = schemaFilePath(dir, schema);
+        if (!QFileInfo(file).isFile())
+            fail(QStringLiteral("The server file \"%1\" was removed after the session connected").arg(file));
+        run(db, "ATTACH DATABASE ?1 AS ?2", file, {file, schema});
+        try {
+            checkServerFile(db, schema);
+        } catch (const ServerError&) {
+            run(db, "DETACH DATABASE ?1", file, {schema});
+            throw;
+        }
+        // The server routines keep results while the connection's change
+        // count stands still: a file attached again counts as a change.
+        run(db, "UPDATE KORVA.DUAL SET DUMMY = DUMMY", file, {});
+    }
+}
+
+namespace {
+// True when the file does not pass the check made at connect. Probes with a
+// connection of its own.
+bool damaged(const QString& file)
+{
+    sqlite3* probe = nullptr;
+    bool bad = sqlite3_open_v2(file.toUtf8().constData(), &probe, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK;
+    if (!bad) {
+        try {
+            checkServerFile(probe, QStringLiteral("main"));
+        } catch (const ServerError&) {
+            bad = true;
+        }
+    }
+    sqlite3_close(probe);
+    return bad;
+}
+} // namespace
+
 QString describeFailure(sqlite3* db, int resultCode, const QString& message)
 {
     if (!db)
@@ -155,6 +231,10 @@ QString describeFailure(sqlite3* db, int resultCode, const QString& message)
             if (!f.exists() || !f.isReadable())
                 return QStringLiteral("%1: the server file \"%2\" is gone or cannot be read").arg(message, file);
         }
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            for (const auto& [schema, file] : files)
+                if (damaged(file))
+                    return QStringLiteral("The server file \"%1\" is damaged or not a database (%2)").arg(file, message);
         return QStringLiteral("%1 (server folder \"%2\")").arg(message, QFileInfo(files.empty() ? QString() : files.front().second).absolutePath());
     }
     return message;

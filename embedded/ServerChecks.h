@@ -22,6 +22,13 @@ void checkServerFolder(const QString& dir);
 // carries kSchemaVersion. Throws ServerError naming the file.
 void checkServerFile(sqlite3* db, const QString& schema);
 
+// Between statements: a schema file removed or replaced since the connection
+// opened it (a backup put back, say) is attached again from its path and
+// checked, so the session reads what the folder holds now. Throws
+// ServerError naming the file when it is gone or fails the check, or when
+// the catalogue itself moved (that takes a new connection).
+void reattachMovedFiles(sqlite3* db);
+
 // A failure to open or read one server file, told with the file: a lock held
 // by another program, a damaged file, or one that cannot be opened.
 QString describeFileFailure(const QString& file, int resultCode, const QString& message);

@@ -294,7 +294,15 @@ void Connection::close()
 
 void Connection::ensureOpen()
 {
-    if (!d->open) open();
+    if (!d->open) {
+        open();
+    } else if (d->handle) {
+        try {
+            embedded::reattachMovedFiles(d->handle);
+        } catch (const embedded::ServerError& e) {
+            throw DatabaseError(QString::fromStdString(e.what()));
+        }
+    }
 }
 
 QString Connection::connectionName() const { return d->qtName; }

@@ -6,6 +6,7 @@
 
 #include "module/R81665_SE16149.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QTest>
 
@@ -15,6 +16,64 @@ const QString kCamara2 = QStringLiteral("2 - CÂMARA 02");
 const QString kCamara3 = QStringLiteral("3 - CÂMARA 03");
 
 QStringList sectionHeaders(const ReportRun& r) { return r.texts(QStringLiteral("ppDBTextCamara")); }
+
+// A fault put on the plant's server and taken back: a schema file moved
+// away or overwritten, every file locked by another writer, a view dropped,
+// a table renamed.
+class ServerFault {
+public:
+    ServerFault(const ChamberFixture& fx, const QString& fault) : m_fx(fx), m_fault(fault)
+    {
+        const QString name = fault.section(QLatin1Char(' '), 1);
+        m_file = QDir(fx.server).filePath(name);
+        m_kept = m_file + QStringLiteral(".kept");
+    }
+    ~ServerFault() { mendIt(); }
+
+    void breakIt()
+    {
+        m_broken = true;
+        if (m_fault.startsWith(QLatin1String("remove"))) {
+            QVERIFY(QFile::rename(m_file, m_kept));
+        } else if (m_fault.startsWith(QLatin1String("damage"))) {
+            QVERIFY(QFile::copy(m_file, m_kept));
+            QFile f(m_file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(int(f.size()), '\x5a'));
+        } else if (m_fault == QLatin1String("lock")) {
+            m_lock = embedded::openServerFiles(m_fx.server);
+            m_lock->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        } else if (m_fault == QLatin1String("drop view")) {
+            m_fx.exec(QStringLiteral("DROP VIEW KORVA_PEC.V_DESCRICAO_PONTO_CONTROLE"));
+        } else if (m_fault == QLatin1String("rename table")) {
+            m_fx.exec(QStringLiteral("ALTER TABLE KORVA_MAT.CAMARA RENAME TO CAMARA_FORA"));
+        }
+    }
+    void mendIt()
+    {
+        if (!m_broken)
+            return;
+        m_broken = false;
+        if (m_fault.startsWith(QLatin1String("remove")) || m_fault.startsWith(QLatin1String("damage"))) {
+            QFile::remove(m_file);
+            QFile::rename(m_kept, m_file);
+        } else if (m_fault == QLatin1String("lock")) {
+            m_lock->exec(QStringLiteral("ROLLBACK"));
+            m_lock.reset();
+        } else if (m_fault == QLatin1String("drop view")) {
+            m_fx.exec(QStringLiteral("CREATE VIEW KORVA_PEC.V_DESCRICAO_PONTO_CONTROLE AS "
+                                     "SELECT PONTO_CONTROLE, DESCRICAO, ORDEM FROM PONTO_CONTROLE"));
+        } else if (m_fault == QLatin1String("rename table")) {
+            m_fx.exec(QStringLiteral("ALTER TABLE KORVA_MAT.CAMARA_FORA RENAME TO CAMARA"));
+        }
+    }
+
+private:
+    const ChamberFixture& m_fx;
+    QString m_fault, m_file, m_kept;
+    bool m_broken = false;
+    std::unique_ptr<embedded::sql::Db> m_lock;
+};
 }
 
 class TestChamberReport : public QObject {
@@ -316,38 +375,48 @@ private slots:
         QVERIFY(QFile::exists(next.pdf));
     }
 
-    void databaseFailsDuringGeneration_data()
+    // The database failing under a request, before it (a server file gone or
+    // damaged after connect) or once a page is out (a lock held by another
+    // writer, a statement that no longer runs): the message names what
+    // failed, no file is written, and the next request prints.
+    void databaseFailsDuringARequest_data()
     {
-        QTest::addColumn<QString>("breakIt");
-        QTest::addColumn<QString>("mendIt");
-        QTest::addColumn<int>("afterPage");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("afterPage");    // -1: before the request
+        QTest::addColumn<QString>("named");    // the message says this
+        const QString pec = QDir(fx->server).filePath(QStringLiteral("KORVA_PEC.db"));
+        QTest::newRow("schema file removed after connect") << "remove KORVA_PEC.db" << -1 << pec;
+        QTest::newRow("schema file damaged after connect") << "damage KORVA_PEC.db" << -1 << pec;
+        QTest::newRow("locked by another writer in the chamber step") << "lock" << 0 << "in use by another program";
         // The second chamber's statements read the control points' view; the summary reads the chambers.
-        QTest::newRow("after the first chamber") << "DROP VIEW KORVA_PEC.V_DESCRICAO_PONTO_CONTROLE"
-                                                 << "CREATE VIEW KORVA_PEC.V_DESCRICAO_PONTO_CONTROLE AS "
-                                                    "SELECT PONTO_CONTROLE, DESCRICAO, ORDEM FROM PONTO_CONTROLE"
-                                                 << 0;
-        QTest::newRow("in the summary step") << "ALTER TABLE KORVA_MAT.CAMARA RENAME TO CAMARA_FORA"
-                                             << "ALTER TABLE KORVA_MAT.CAMARA_FORA RENAME TO CAMARA" << 1;
+        QTest::newRow("a view gone after the first chamber") << "drop view" << 0 << "V_DESCRICAO_PONTO_CONTROLE";
+        QTest::newRow("a statement failing in the summary step") << "rename table" << 1 << "CAMARA";
     }
-    void databaseFailsDuringGeneration()
+    void databaseFailsDuringARequest()
     {
-        QFETCH(QString, breakIt);
-        QFETCH(QString, mendIt);
+        QFETCH(QString, fault);
         QFETCH(int, afterPage);
+        QFETCH(QString, named);
+        ServerFault f(*fx, fault);
         bool broken = false;
-        const ReportRun r = run({}, [&](TF_RMapeamentoCamaraResfriamentoV7& f) {
-            connect(&f.ppRel(), &report::Report::documentStarted, this, [&, this](report::Document* doc) {
+        const ReportRun r = run({}, [&](TF_RMapeamentoCamaraResfriamentoV7& form) {
+            if (afterPage < 0) {
+                broken = true;
+                f.breakIt();
+                return;
+            }
+            connect(&form.ppRel(), &report::Report::documentStarted, this, [&, this](report::Document* doc) {
                 connect(doc, &report::Document::pageAdded, this, [&](int index) {
                     if (index == afterPage && !broken) {
                         broken = true;
-                        fx->exec(breakIt);
+                        f.breakIt();
                     }
                 });
             });
         });
+        f.mendIt();
         QVERIFY(broken);
-        fx->exec(mendIt);
-        QVERIFY2(!r.error.isEmpty(), "the failure went unreported");
+        QVERIFY2(r.error.contains(named), qPrintable(r.error));
         QVERIFY(!QFile::exists(r.pdf));
         const ReportRun next = ReportRun::make({}, out);
         QVERIFY2(next.error.isEmpty(), qPrintable(next.error));
