@@ -159,14 +159,7 @@ struct Generator::Private {
                     scan(*e);
             }
         };
-        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
-                           BandKind::ColumnFooter, BandKind::Summary, BandKind::PageFooter})
-            if (const Band* b = s.band(k))
-                scan(*b);
-        for (const auto& g : s.groups()) {
-            scan(g->header());
-            scan(g->footer());
-        }
+        s.forEachBand([&](const Band& b) { scan(b); });
         return calcsBySection.emplace(&s, std::move(found)).first->second;
     }
 
@@ -361,9 +354,7 @@ struct Generator::Private {
         doc.appendPage(root.page.paper);
         page = doc.pageCount() - 1;
         contentTop = root.page.margins.top();
-        const Band* footer = root.band(BandKind::PageFooter);
-        contentBottom = root.page.paper.height() - root.page.margins.bottom()
-            - (footer && footer->visible ? footer->height : 0);
+        contentBottom = bodyBottom();
         if (Band* header = root.band(BandKind::PageHeader)) {
             if (header->beforePrint)
                 header->beforePrint();
@@ -374,8 +365,14 @@ struct Generator::Private {
             }
         }
         // The footer may have been hidden or shown by the header's rule.
-        if (footer)
-            contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer->visible ? footer->height : 0);
+        contentBottom = bodyBottom();
+    }
+
+    // Where the page's body ends: above the page footer when it shows.
+    double bodyBottom() const
+    {
+        const Band* footer = root.band(BandKind::PageFooter);
+        return root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
     }
 
     void finishPage()
@@ -726,8 +723,7 @@ struct Generator::Private {
         doc.outlineRef().resize(snap.outline);
         if (sheets)
             sheets->rollback(snap.sheetRows);
-        const Band* footer = root.band(BandKind::PageFooter);
-        contentBottom = root.page.paper.height() - root.page.margins.bottom() - (footer && footer->visible ? footer->height : 0);
+        contentBottom = bodyBottom();
         newPage();
         return runSection(child, x + child.page.margins.left(), contentTop);
     }

@@ -193,14 +193,7 @@ void forEachSection(const Section& s, const F& f)
                 forEachSection(*e.child, f);
         });
     };
-    for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::ColumnFooter,
-                       BandKind::Detail, BandKind::Summary, BandKind::PageFooter})
-        if (const Band* b = s.band(k))
-            visitBand(*b);
-    for (const auto& g : s.groups()) {
-        visitBand(g->header());
-        visitBand(g->footer());
-    }
+    s.forEachBand(visitBand);
 }
 
 template<class F>
@@ -215,16 +208,7 @@ void forEachElement(const ElementContainer& c, const F& f)
 template<class F>
 void forEachBand(const Section& root, const F& f)
 {
-    forEachSection(root, [&](const Section& s) {
-        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::ColumnFooter,
-                           BandKind::Detail, BandKind::Summary, BandKind::PageFooter})
-            if (Band* b = s.band(k))
-                f(*b);
-        for (const auto& g : s.groups()) {
-            f(g->header());
-            f(g->footer());
-        }
-    });
+    forEachSection(root, [&](const Section& s) { s.forEachBand(f); });
 }
 
 } // namespace

@@ -179,6 +179,21 @@ public:
 
     Band* band(BandKind kind) const;
     const std::vector<std::unique_ptr<Group>>& groups() const { return m_groups; }
+    // Every band of the section: its own in print order (title, page header,
+    // column header, detail, column footer, summary, page footer), then each
+    // group's header and footer.
+    template<class F>
+    void forEachBand(const F& f) const
+    {
+        for (BandKind k : {BandKind::Title, BandKind::PageHeader, BandKind::ColumnHeader, BandKind::Detail,
+                           BandKind::ColumnFooter, BandKind::Summary, BandKind::PageFooter})
+            if (Band* b = band(k))
+                f(*b);
+        for (const auto& g : m_groups) {
+            f(g->header());
+            f(g->footer());
+        }
+    }
     double columnX(int column) const;
     double effectiveColumnWidth() const;
 

@@ -94,13 +94,7 @@ SheetRecorder::SheetRecorder(const Section& report, std::vector<Sheet>& sheets) 
 
 void SheetRecorder::declare(const Section& section)
 {
-    for (int k = int(BandKind::Title); k <= int(BandKind::PageFooter); ++k)
-        if (const Band* band = section.band(BandKind(k)))
-            declare(*band);
-    for (const auto& g : section.groups()) {
-        declare(g->header());
-        declare(g->footer());
-    }
+    section.forEachBand([this](const Band& band) { declare(band); });
 }
 
 void SheetRecorder::declare(const ElementContainer& container)
