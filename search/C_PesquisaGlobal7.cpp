@@ -68,22 +68,22 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
 
     if (Style == pgWordSearch) {
         B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
+        searchPanel->setVisible(true);
         Pesquisar1->setEnabled(true);
         fillSearchFields();
         int rowIdEntry = -1;
-        for (int i = 0; i < ComboBox1->count(); ++i) {
-            if (ComboBox1->itemText(i).toUpper() == QLatin1String("ROWID"))
+        for (int i = 0; i < searchField->count(); ++i) {
+            if (searchField->itemText(i).toUpper() == QLatin1String("ROWID"))
                 rowIdEntry = i;
         }
-        ComboBox1->setCurrentIndex(DefaultField - 1 < ComboBox1->count() ? DefaultField - 1 : -1);
+        searchField->setCurrentIndex(DefaultField - 1 < searchField->count() ? DefaultField - 1 : -1);
         if (rowIdEntry >= 0)
-            ComboBox1->removeItem(rowIdEntry);
-        ComboBox2->setCurrentIndex(DefaultOperator - 1 < ComboBox2->count() ? DefaultOperator - 1 : -1);
+            searchField->removeItem(rowIdEntry);
+        searchOperator->setCurrentIndex(DefaultOperator - 1 < searchOperator->count() ? DefaultOperator - 1 : -1);
         setProperty("tag", 1);
     } else {
         B_Localiza->setVisible(false);
-        Panel1->setVisible(false);
+        searchPanel->setVisible(false);
         Pesquisar1->setEnabled(false);
         setProperty("tag", 0);
     }

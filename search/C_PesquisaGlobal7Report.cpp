@@ -29,7 +29,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent, data::Connec
     resize(526, 380);
 
     // Active/inactive filter under the search lists.
-    pnlAtivo = new QFrame(Panel1);
+    pnlAtivo = new QFrame(searchPanel);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     auto* ativoLayout = new QHBoxLayout(pnlAtivo);
     ativoLayout->setContentsMargins(0, 2, 0, 0);
@@ -41,7 +41,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent, data::Connec
     ativoLayout->addWidget(chkAtivos);
     ativoLayout->addWidget(chkInativos);
     ativoLayout->addStretch(1);
-    if (auto* fields = Panel1->layout()->itemAt(0)->layout())
+    if (auto* fields = searchPanel->layout()->itemAt(0)->layout())
         fields->addWidget(pnlAtivo);
 
     // The grid with its tick column.
@@ -171,7 +171,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
 
         MontaSqlBase();
 
-        Panel1->setVisible(true);
+        searchPanel->setVisible(true);
         B_Localiza->setVisible(true);
         Pesquisar1->setEnabled(true);
 
@@ -192,10 +192,10 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
                 m_model->bindColumn(column, fields.at(i)->fieldName());
         }
         if (ativoEntry >= 0)
-            ComboBox1->removeItem(ativoEntry);
+            searchField->removeItem(ativoEntry);
 
         // Columns without a display field stay hidden; those with one show.
-        const int n = ComboBox1->count();
+        const int n = searchField->count();
         const int firstHidden = multi ? n : n + 1;
         for (int column = 1; column <= kLastDisplayPosition; ++column)
             cxGrid1->setColumnHidden(column, column >= firstHidden);
@@ -211,12 +211,12 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
         cxGrid1->setColumnWidth(grdColunSelecionado, 41);
 
         if (m_selField >= 0)
-            ComboBox1->removeItem(m_selField);
+            searchField->removeItem(m_selField);
 
         const int defaultField = parametrosPesquisa.DefaultField.toInt() - 1;
-        ComboBox1->setCurrentIndex(defaultField < ComboBox1->count() ? defaultField : -1);
+        searchField->setCurrentIndex(defaultField < searchField->count() ? defaultField : -1);
         const int defaultOperator = parametrosPesquisa.DefaultOperator.toInt() - 1;
-        ComboBox2->setCurrentIndex(defaultOperator < ComboBox2->count() ? defaultOperator : -1);
+        searchOperator->setCurrentIndex(defaultOperator < searchOperator->count() ? defaultOperator : -1);
 
         setProperty("tag", 1);
         if (exec() == QDialog::Accepted) {

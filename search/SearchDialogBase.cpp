@@ -74,17 +74,17 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     m_layout->addWidget(Panel_ToolBar);
 
     // Search panel.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panelLayout = new QHBoxLayout(Panel1);
+    searchPanel = new QFrame(this);
+    searchPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QHBoxLayout(searchPanel);
     panelLayout->setContentsMargins(6, 6, 6, 6);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumContentsLength(12);
-    ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(operators());
-    Word_Search = new QLineEdit(Panel1);
+    searchField = new QComboBox(searchPanel);
+    searchField->setObjectName(QStringLiteral("ComboBox1"));
+    searchField->setMinimumContentsLength(12);
+    searchOperator = new QComboBox(searchPanel);
+    searchOperator->setObjectName(QStringLiteral("ComboBox2"));
+    searchOperator->addItems(operators());
+    Word_Search = new QLineEdit(searchPanel);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     auto* radios = new QVBoxLayout;
     radios->setSpacing(0);
@@ -92,7 +92,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     radioFont.setPixelSize(9);
     radioFont.setBold(true);
     auto makeRadio = [&](const QString& name, const QString& caption) {
-        auto* r = new QRadioButton(caption, Panel1);
+        auto* r = new QRadioButton(caption, searchPanel);
         r->setObjectName(name);
         r->setFont(radioFont);
         radios->addWidget(r);
@@ -104,13 +104,13 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     RadioMaiuscula->setChecked(true);
     auto* fields = new QVBoxLayout;
     auto* row = new QHBoxLayout;
-    row->addWidget(ComboBox1, 2);
-    row->addWidget(ComboBox2, 1);
+    row->addWidget(searchField, 2);
+    row->addWidget(searchOperator, 1);
     row->addWidget(Word_Search, 3);
     fields->addLayout(row);
     panelLayout->addLayout(fields, 1);
     panelLayout->addLayout(radios);
-    m_layout->addWidget(Panel1);
+    m_layout->addWidget(searchPanel);
 
     // Menus: the form's and the search box's.
     PopupMenu1 = new QMenu(this);
@@ -118,7 +118,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
+    menuSeparator = PopupMenu1->addSeparator();
     OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
@@ -227,9 +227,9 @@ void SearchDialogBase::makeRowCurrent(int row)
 
 void SearchDialogBase::fillSearchFields()
 {
-    ComboBox1->clear();
+    searchField->clear();
     for (data::Field* field : m_cdsMain->fields())
-        ComboBox1->addItem(field->fieldName());
+        searchField->addItem(field->fieldName());
 }
 
 SearchDialogBase::Outcome SearchDialogBase::search()
@@ -237,7 +237,7 @@ SearchDialogBase::Outcome SearchDialogBase::search()
     if (!prepareSearch())
         return Outcome::NotRun;
     WaitCursor wait;
-    m_statement.setCondition(ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+    m_statement.setCondition(searchField->currentText(), caseOption(), searchOperator->currentText(),
                              Word_Search->text());
     finishStatement(m_statement);
     m_cdsMain->close();

@@ -49,16 +49,16 @@ public:
     QToolButton* B_Cancela = nullptr;
     QToolButton* B_Localiza = nullptr;
     QToolButton* B_Tabela = nullptr;
-    QFrame* Panel1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
+    QFrame* searchPanel = nullptr;
+    QComboBox* searchField = nullptr;
+    QComboBox* searchOperator = nullptr;
     QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Pesquisar1 = nullptr;
-    QAction* N1 = nullptr;
+    QAction* menuSeparator = nullptr;
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
@@ -95,7 +95,7 @@ protected:
 
     void reopen();
     void makeRowCurrent(int row);
-    void fillSearchFields();     // ComboBox1 from the dataset's field names
+    void fillSearchFields();     // searchField from the dataset's field names
     CaseOption caseOption() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;

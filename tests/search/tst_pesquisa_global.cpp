@@ -68,8 +68,8 @@ private slots:
             focusInBox = dialog->Word_Search->hasFocus();
             codes = column(*dialog, 1);
             rowidHidden = dialog->DBGrid1->isColumnHidden(0);
-            for (int i = 0; i < dialog->ComboBox1->count(); ++i)
-                fields << dialog->ComboBox1->itemText(i);
+            for (int i = 0; i < dialog->searchField->count(); ++i)
+                fields << dialog->searchField->itemText(i);
             searches = dialog->searchCount();
             QTest::keyClick(dialog.get(), Qt::Key_Escape);
         }));
@@ -106,7 +106,7 @@ private slots:
     void wordSearchWithOneRowAcceptsAndReturnsTheValue()
     {
         driver->then(whenShown([&] {
-            QCOMPARE(dialog->ComboBox1->currentText(), QStringLiteral("Descrição"));
+            QCOMPARE(dialog->searchField->currentText(), QStringLiteral("Descrição"));
             QTest::keyClicks(dialog->Word_Search, QStringLiteral("europ"));
             QTest::keyClick(dialog->Word_Search, Qt::Key_Return);
         }));
@@ -120,7 +120,7 @@ private slots:
         bool panelHidden = false, menuOff = false, focusInGrid = false;
         driver->then(whenShown([&] {
             focusInGrid = dialog->DBGrid1->hasFocus();
-            panelHidden = dialog->Panel1->isHidden() && dialog->B_Localiza->isHidden();
+            panelHidden = dialog->searchPanel->isHidden() && dialog->B_Localiza->isHidden();
             menuOff = !dialog->Pesquisar1->isEnabled();
             QTest::keyClick(dialog->DBGrid1, Qt::Key_Down);
             QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);
@@ -160,7 +160,7 @@ private slots:
     {
         bool open = false;
         driver->then(whenShown([&] {
-            dialog->ComboBox1->setCurrentIndex(-1);   // no field chosen
+            dialog->searchField->setCurrentIndex(-1);   // no field chosen
             QTest::keyClicks(dialog->Word_Search, QStringLiteral("x"));
             QTest::keyClick(dialog->Word_Search, Qt::Key_F3);   // error box, answered by the driver
         }));

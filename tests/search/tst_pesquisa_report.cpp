@@ -87,8 +87,8 @@ private slots:
     void layoutAndParameterReset()
     {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Pesquisa "));
-        QCOMPARE(dialog->ComboBox2->count(), 9);
-        QCOMPARE(dialog->ComboBox2->itemText(2), QStringLiteral("Contendo"));
+        QCOMPARE(dialog->searchOperator->count(), 9);
+        QCOMPARE(dialog->searchOperator->itemText(2), QStringLiteral("Contendo"));
         QCOMPARE(dialog->parametrosPesquisa.DefaultField.toInt(), 2);
         QCOMPARE(dialog->parametrosPesquisa.DefaultOperator.toInt(), 3);
         QCOMPARE(dialog->parametrosPesquisa.Style, pgWordSearch);
@@ -133,7 +133,7 @@ private slots:
             shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
         });
         driver->then(whenSearched(1, [&] {
-            dialog->ComboBox1->setCurrentIndex(-1);   // no field: the server rejects the condition
+            dialog->searchField->setCurrentIndex(-1);   // no field: the server rejects the condition
             QTest::keyClick(dialog->Word_Search, Qt::Key_F3);
         }));
         driver->then(whenSearched(2, [&] {
