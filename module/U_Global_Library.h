@@ -18,8 +18,10 @@ public:
     explicit TGlobal_Library(QObject* owner = nullptr);
     ~TGlobal_Library() override;
 
+    // The next four are part of the container other modules of the ERP share;
+    // nothing in this module reads them, and they stay so the container keeps its shape.
     TcxStyleRepository Main_StyleRepository;
-    std::unique_ptr<data::Connection> SQLconectionThreads;
+    std::unique_ptr<data::Connection> SQLconectionThreads;   // second session, for background work
     QList<QImage> ImageListPneus;       // two pictures, 48 x 70
     QList<QImage> ImageListVeiculos;    // two pictures, 48 x 70
     std::unique_ptr<data::Connection> DBXConnection;
