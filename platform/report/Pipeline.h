@@ -4,14 +4,11 @@
 // while the report runs, so field columns are resolved again at every start.
 
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
-
-namespace data { class ClientDataSet; }
 
 namespace report {
 
@@ -51,26 +48,6 @@ private:
     QStringList m_fields;
     std::vector<std::vector<QVariant>> m_rows;
     int m_current = -1;
-};
-
-// A pipeline over a client dataset (not owned). Rows are read as they stand
-// when the report reaches them.
-class DataSetPipeline final : public Pipeline {
-public:
-    DataSetPipeline(QString userName, data::ClientDataSet* dataSet);
-    ~DataSetPipeline() override;
-    data::ClientDataSet* dataSet() const;
-    int recordCount() const override;
-    void moveTo(int row) override;
-    int currentRow() const override;
-    int fieldIndex(const QString& name) const override;
-    QVariant value(int row, int column) const override;
-
-private:
-    QPointer<data::ClientDataSet> m_dataSet;
-    // Field columns by name, forgotten whenever the dataset opens or closes.
-    mutable QHash<QString, int> m_columns;
-    QMetaObject::Connection m_opened, m_closed;
 };
 
 } // namespace report

@@ -5,6 +5,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
+#include "platform/reportdata/DataSetPipeline.h"
 #include "reports/camara_resfriamento/Timings.h"
 
 #include <QDate>
@@ -12,7 +13,7 @@
 #include <memory>
 
 namespace data { class Connection; }
-namespace report { class DataSetPipeline; class Layout; }
+namespace report { class Layout; }
 
 namespace camara {
 

@@ -4,7 +4,8 @@
 
 #include "Layout.h"
 
-#include "../../platform/data/ClientDataSet.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/reportdata/DataSetPipeline.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "Pipeline.h"
+#include "platform/reportdata/DataSetPipeline.h"
 
-#include "../data/ClientDataSet.h"
+#include "platform/data/ClientDataSet.h"
 
 namespace report {
 
