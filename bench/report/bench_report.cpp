@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -101,14 +102,24 @@ int main(int argc, char** argv)
             (void)report::withPdfOutline(bytes, doc->outline());
             outlineCpu = cpuSeconds() - o0;
         }
+        // Shared texts and styles count once.
         size_t primitives = 0;
         double modelBytes = 0;
+        QSet<const void*> shared;
         for (int i = 0; i < doc->pageCount(); ++i) {
             const auto& items = doc->page(i).items;
             primitives += items.size();
             modelBytes += double(items.capacity()) * sizeof(report::Primitive);
-            for (const auto& p : items)
-                modelBytes += p.text.size() * 2 + 32;   // text payload and its header
+            for (const auto& p : items) {
+                if (!p.text.isEmpty() && !shared.contains(p.text.constData())) {
+                    shared.insert(p.text.constData());
+                    modelBytes += p.text.size() * 2 + 32;   // text payload and its header
+                }
+                if (!shared.contains(&p.style())) {
+                    shared.insert(&p.style());
+                    modelBytes += sizeof(report::PrimitiveStyle);
+                }
+            }
         }
         const double docMb = modelBytes / 1048576.0;
         std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f, peak MB after model %.1f; cpu model %.3f, pdf %.3f of which bookmarks %.3f)\n",

@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "OutlinePages.h"
+#include "PrimitiveMaker.h"
 #include "SheetRecorder.h"
 #include "TextMetrics.h"
 
@@ -74,6 +75,7 @@ struct Generator::Private {
     // The outline node of each group whose section is running (index in the outline).
     std::unordered_map<const Group*, size_t> openNodes;
     std::optional<SheetRecorder> sheets;
+    PrimitiveMaker primitives;
 
     Private(Layout& l, Document& d, Generator* g) : layout(l), doc(d), q(g), root(l.report()) {}
 
@@ -265,73 +267,12 @@ struct Generator::Private {
 
     void emitPlaced(const Placed& p, double x, double y, double clipBottom)
     {
-        const Element& e = *p.e;
-        QRectF r = p.r.translated(x, y);
-        if (r.top() >= clipBottom - kEpsilon && r.height() > 0)
-            return;
-        if (r.bottom() > clipBottom)
-            r.setBottom(clipBottom);
-        Page& pg = doc.pageRef(page);
         Primitive prim;
-        prim.elementName = e.name;
-        prim.rect = r;
-        switch (e.kind) {
-        case ElementKind::Label:
-        case ElementKind::DataText:
-        case ElementKind::Memo:
-        case ElementKind::Calc:
-        case ElementKind::SystemVariable:
-            prim.kind = PrimitiveKind::Text;
-            prim.text = p.text;
-            prim.font = e.font;
-            prim.color = e.color;
-            prim.alignment = e.alignment;
-            prim.wordWrap = e.kind == ElementKind::Memo;
-            prim.fill = e.fill;
-            prim.outlined = e.pen.isValid();
-            prim.pen = e.pen.isValid() ? e.pen : QColor(Qt::black);
-            prim.penWidth = e.penWidth;
-            if (prim.text.isEmpty() && !prim.fill.isValid() && !prim.outlined)
-                return;
-            if (e.kind == ElementKind::SystemVariable
-                && (e.variable == SystemVariableKind::PageNofM || e.variable == SystemVariableKind::PageCount))
-                patches.push_back(Patch{page, pg.items.size(), &e});
-            break;
-        case ElementKind::Shape:
-        case ElementKind::Region:
-            if (!e.fill.isValid() && !e.pen.isValid())
-                return;
-            prim.kind = PrimitiveKind::Rect;
-            prim.fill = e.fill;
-            prim.pen = e.pen;
-            prim.penWidth = e.penWidth;
-            break;
-        case ElementKind::Line: {
-            prim.kind = PrimitiveKind::Line;
-            prim.pen = e.pen.isValid() ? e.pen : QColor(Qt::black);
-            prim.penWidth = e.penWidth;
-            switch (e.linePosition) {
-            case LinePosition::Top: prim.line = QLineF(r.topLeft(), r.topRight()); break;
-            case LinePosition::Bottom: prim.line = QLineF(r.bottomLeft(), r.bottomRight()); break;
-            case LinePosition::Left: prim.line = QLineF(r.topLeft(), r.bottomLeft()); break;
-            case LinePosition::Right: prim.line = QLineF(r.topRight(), r.bottomRight()); break;
-            }
-            break;
-        }
-        case ElementKind::Image: {
-            if (!e.image || e.image->isNull())
-                return;
-            prim.kind = PrimitiveKind::Image;
-            prim.image = e.image;
-            if (!e.stretchImage) {
-                QSizeF s = QSizeF(e.image->size()).scaled(r.size(), Qt::KeepAspectRatio);
-                prim.rect = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
-            }
-            break;
-        }
-        case ElementKind::SubReport:
+        if (!primitives.make(*p.e, p.r.translated(x, y), p.text, clipBottom, prim))
             return;
-        }
+        Page& pg = doc.pageRef(page);
+        if (prim.style().pageTotal)
+            patches.push_back(Patch{page, pg.items.size(), p.e});
         pg.items.push_back(std::move(prim));
     }
 

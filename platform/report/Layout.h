@@ -22,8 +22,6 @@ class Group;
 enum class ElementKind { Label, DataText, Memo, Calc, SystemVariable, Shape, Line, Image, Region, SubReport };
 enum class CalcKind { Count, Sum };
 enum class SystemVariableKind { PrintDateTime, PageNumber, PageCount, PageNofM };
-// The edge of its box along which a Line element runs.
-enum class LinePosition { Top, Bottom, Left, Right };
 
 class Element;
 

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLineF>
 #include <QObject>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -46,26 +48,76 @@ private:
     bool m_valid = false;
 };
 
-struct Primitive {
+// The edge of its box along which a line runs.
+enum class LinePosition { Top, Bottom, Left, Right };
+
+// What the primitives of one layout element have in common: all but their box
+// and text. A long report draws hundreds of thousands of primitives from a few
+// dozen elements, so primitives share these instead of each holding a copy.
+struct PrimitiveStyle : QSharedData {
     PrimitiveKind kind = PrimitiveKind::Text;
-    QRectF rect;                    // box (mm); for lines the bounding box
-    QLineF line;                    // Line only (mm)
     // Text
-    QString text;
     FontSpec font;
     Color color = Qt::black;
     int alignment = 0;              // Qt::Alignment flags
     bool wordWrap = false;          // wraps at any character (memos)
     bool outlined = false;          // Text: its box outlined with pen/penWidth (fill: its background)
+    bool pageTotal = false;         // Text: shows the page count, filled in once the last page is known
     // Rect / Line
     Color fill;                     // invalid: no fill
     Color pen = Qt::black;          // invalid: no outline
     double penWidth = 0.26;         // mm
+    LinePosition edge = LinePosition::Top; // Line: the side of the box it runs along
     // Image (shared: the same picture on every page costs one copy)
     std::shared_ptr<const QImage> image;
     QString elementName;            // the layout element that produced it (tests, find)
+
+    bool operator==(const PrimitiveStyle& o) const
+    {
+        return kind == o.kind && font == o.font && color == o.color && alignment == o.alignment
+            && wordWrap == o.wordWrap && outlined == o.outlined && pageTotal == o.pageTotal && fill == o.fill
+            && pen == o.pen && penWidth == o.penWidth && edge == o.edge && image == o.image
+            && elementName == o.elementName;
+    }
 };
 
+// One thing drawn on a page: a box (mm), a text, and a shared style.
+class Primitive {
+public:
+    Primitive() = default;
+    Primitive(PrimitiveKind kind, const QRectF& rect, QString text = {}) : rect(rect), text(std::move(text))
+    {
+        if (kind != PrimitiveKind::Text)
+            editStyle().kind = kind;
+    }
+
+    QRectF rect;                    // box (mm); for lines the box whose edge they run along
+    QString text;
+
+    const PrimitiveStyle& style() const { return m_style ? *m_style : defaultStyle(); }
+    // The style for changing, copied first when other primitives share it.
+    PrimitiveStyle& editStyle();
+    void setStyle(QExplicitlySharedDataPointer<PrimitiveStyle> style) { m_style = std::move(style); }
+    bool sharesStyleWith(const Primitive& o) const { return m_style == o.m_style; }
+
+    PrimitiveKind kind() const { return style().kind; }
+    const FontSpec& font() const { return style().font; }
+    Color color() const { return style().color; }
+    int alignment() const { return style().alignment; }
+    bool wordWrap() const { return style().wordWrap; }
+    bool outlined() const { return style().outlined; }
+    Color fill() const { return style().fill; }
+    Color pen() const { return style().pen; }
+    double penWidth() const { return style().penWidth; }
+    const std::shared_ptr<const QImage>& image() const { return style().image; }
+    const QString& elementName() const { return style().elementName; }
+    // Line: from end to end of its box's edge (mm).
+    QLineF line() const;
+
+private:
+    static const PrimitiveStyle& defaultStyle();
+    QExplicitlySharedDataPointer<PrimitiveStyle> m_style;
+};
 
 struct Page {
     QSizeF size;                    // mm (A4 landscape: 297 x 210)

@@ -13,15 +13,6 @@
 
 namespace report {
 
-std::vector<const Primitive*> findPrimitives(const Page& page, const QString& elementName)
-{
-    std::vector<const Primitive*> out;
-    for (const Primitive& p : page.items)
-        if (p.elementName == elementName)
-            out.push_back(&p);
-    return out;
-}
-
 namespace {
 
 constexpr double kCellInsetMm = 0.3;
@@ -91,9 +82,9 @@ public:
     // character the font lacks, underline); the caller draws it then.
     bool add(const Primitive& p, const QRectF& r, double scale)
     {
-        if (p.wordWrap || p.font.underline || p.text.contains(QLatin1Char('\n')))
+        if (p.wordWrap() || p.font().underline || p.text.contains(QLatin1Char('\n')))
             return false;
-        const QRawFont raw = m_fonts.get(p.font, p.font.pointSize * 25.4 / 72 * scale);
+        const QRawFont raw = m_fonts.get(p.font(), p.font().pointSize * 25.4 / 72 * scale);
         if (!raw.isValid())
             return false;
         const QList<quint32> glyphs = raw.glyphIndexesForString(p.text);
@@ -103,7 +94,7 @@ public:
         double width = 0;
         for (const QPointF& a : advances)
             width += a.x();
-        const int align = p.alignment ? p.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
+        const int align = p.alignment() ? p.alignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
         double left = r.left();
         if (align & Qt::AlignRight)
             left = r.right() - width;
@@ -127,12 +118,12 @@ public:
             left = std::round(left);
         }
 
-        if (m_glyphs.isEmpty() || !(p.font == m_font) || p.color != m_color || m_scale != scale
+        if (m_glyphs.isEmpty() || !(p.font() == m_font) || p.color() != m_color || m_scale != scale
             || std::abs(baseline - m_baseline) > 1e-6) {
             flush();
             m_raw = raw;
-            m_font = p.font;
-            m_color = p.color;
+            m_font = p.font();
+            m_color = p.color();
             m_scale = scale;
             m_baseline = baseline;
             m_origin = left;
@@ -208,44 +199,44 @@ void paintPage(QPainter& painter, const Page& page, double scale, PaintFonts& fo
     for (const Primitive& p : page.items) {
         // Boxes of outlined cells may go before the texts of their row; all
         // else keeps its order.
-        if (p.kind != PrimitiveKind::Text || p.fill.isValid())
+        if (p.kind() != PrimitiveKind::Text || p.fill().isValid())
             batch.flush();
-        switch (p.kind) {
+        switch (p.kind()) {
         case PrimitiveKind::Rect:
-            painter.setPen(p.pen.isValid() ? makePen(p.pen, p.penWidth, scale) : QPen(Qt::NoPen));
-            painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
+            painter.setPen(p.pen().isValid() ? makePen(p.pen(), p.penWidth(), scale) : QPen(Qt::NoPen));
+            painter.setBrush(p.fill().isValid() ? QBrush(p.fill()) : QBrush(Qt::NoBrush));
             painter.drawRect(scaled(p.rect, scale));
             break;
         case PrimitiveKind::Line:
-            painter.setPen(makePen(p.pen.isValid() ? QColor(p.pen) : QColor(Qt::black), p.penWidth, scale));
-            painter.drawLine(QLineF(p.line.p1() * scale, p.line.p2() * scale));
+            painter.setPen(makePen(p.pen().isValid() ? QColor(p.pen()) : QColor(Qt::black), p.penWidth(), scale));
+            painter.drawLine(QLineF(p.line().p1() * scale, p.line().p2() * scale));
             break;
         case PrimitiveKind::Image:
-            if (p.image && !p.image->isNull())
-                painter.drawImage(scaled(p.rect, scale), *p.image);
+            if (p.image() && !p.image()->isNull())
+                painter.drawImage(scaled(p.rect, scale), *p.image());
             break;
         case PrimitiveKind::Text: {
             QRectF r = scaled(p.rect, scale);
-            if (p.fill.isValid() || p.outlined) {
-                painter.setPen(p.outlined ? makePen(p.pen, p.penWidth, scale) : QPen(Qt::NoPen));
-                painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
+            if (p.fill().isValid() || p.outlined()) {
+                painter.setPen(p.outlined() ? makePen(p.pen(), p.penWidth(), scale) : QPen(Qt::NoPen));
+                painter.setBrush(p.fill().isValid() ? QBrush(p.fill()) : QBrush(Qt::NoBrush));
                 painter.drawRect(r);
             }
             // Text in a framed cell keeps off the frame, so neighbouring cells
             // do not read as one.
-            if (p.outlined && r.width() > 4 * kCellInsetMm * scale)
+            if (p.outlined() && r.width() > 4 * kCellInsetMm * scale)
                 r.adjust(kCellInsetMm * scale, 0, -kCellInsetMm * scale, 0);
             if (p.text.isEmpty() || batch.add(p, r, scale))
                 break;
             batch.flush();
-            painter.setPen(makePen(p.color, 0, scale));
-            if (!currentSpec || !(*currentSpec == p.font)) {
-                currentFont = qtFont(p.font, scale, dpi);
-                currentSpec = &p.font;
+            painter.setPen(makePen(p.color(), 0, scale));
+            if (!currentSpec || !(*currentSpec == p.font())) {
+                currentFont = qtFont(p.font(), scale, dpi);
+                currentSpec = &p.font();
                 painter.setFont(currentFont);
             }
-            const int align = p.alignment ? p.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
-            if (p.wordWrap) {
+            const int align = p.alignment() ? p.alignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
+            if (p.wordWrap()) {
                 // A memo wraps and stays in its box, give or take the rounding
                 // of line heights on a coarse device.
                 painter.save();

@@ -164,8 +164,8 @@ private slots:
         QCOMPARE(int(status.size()), 5);
         for (int i = 0; i < 5; ++i) {
             const bool rendering = i == 3;      // carcass 3, side A
-            QCOMPARE(QColor(boxes[size_t(i)]->fill), rendering ? QColor(Qt::red) : QColor(Qt::white));
-            QCOMPARE(QColor(status[size_t(i)]->color), rendering ? QColor(Qt::white) : QColor(Qt::black));
+            QCOMPARE(QColor(boxes[size_t(i)]->fill()), rendering ? QColor(Qt::red) : QColor(Qt::white));
+            QCOMPARE(QColor(status[size_t(i)]->color()), rendering ? QColor(Qt::white) : QColor(Qt::black));
         }
         QCOMPARE(status[3]->text, QStringLiteral("GRAXARIA - CONDENAÇÃO TOTAL"));
         QCOMPARE(status[4]->text, QStringLiteral("CN, MI"));     // its pH is over the UE limit
@@ -431,8 +431,8 @@ private slots:
             QStringList all;
             for (int i = 0; i < r.doc->pageCount(); ++i)
                 for (const report::Primitive& p : r.doc->page(i).items)
-                    if (p.elementName != QLatin1String("ppSystemVariable2"))
-                        all << QStringLiteral("%1|%2|%3|%4").arg(i).arg(p.elementName, p.text).arg(QColor(p.fill).name());
+                    if (p.elementName() != QLatin1String("ppSystemVariable2"))
+                        all << QStringLiteral("%1|%2|%3|%4").arg(i).arg(p.elementName(), p.text).arg(QColor(p.fill()).name());
             return all;
         };
         const QStringList first = snapshot();
@@ -443,7 +443,7 @@ private slots:
         for (int i = 0; i < r.doc->pageCount(); ++i) {
             const auto logo = report::findPrimitives(r.doc->page(i), QStringLiteral("ppImage2"));
             QCOMPARE(int(logo.size()), 1);
-            QVERIFY(logo[0]->image && !logo[0]->image->isNull());
+            QVERIFY(logo[0]->image() && !logo[0]->image()->isNull());
         }
     }
 };

@@ -36,10 +36,8 @@ public:
             addText(page, QStringLiteral("Página %1").arg(i + 1), QRectF(10, 10, 60, 6));
             addText(page, QStringLiteral("Câmara %1").arg(i + 1), QRectF(10, 20, 60, 6));
             addText(page, QStringLiteral("Rodapé"), QRectF(10, 195, 60, 6));
-            report::Primitive box;
-            box.kind = report::PrimitiveKind::Rect;
-            box.rect = QRectF(10, 30, 277, 150);
-            box.fill = QColor(230, 240, 255);
+            report::Primitive box(report::PrimitiveKind::Rect, QRectF(10, 30, 277, 150));
+            box.editStyle().fill = QColor(230, 240, 255);
             page.items.push_back(box);
             report::OutlineNode node;
             node.title = QStringLiteral("Câmara %1").arg(i + 1);
@@ -66,10 +64,6 @@ public:
 private:
     static void addText(report::Page& page, const QString& text, const QRectF& rect)
     {
-        report::Primitive t;
-        t.kind = report::PrimitiveKind::Text;
-        t.text = text;
-        t.rect = rect;
-        page.items.push_back(t);
+        page.items.push_back(report::Primitive(report::PrimitiveKind::Text, rect, text));
     }
 };

@@ -423,7 +423,7 @@ private slots:
         auto doc = rep.generate();
         const auto memos = findPrimitives(doc->page(0), "memoStatus");
         QCOMPARE(memos.size(), size_t(2));
-        QVERIFY(memos[0]->wordWrap);
+        QVERIFY(memos[0]->wordWrap());
         // 60 letters in 15 mm at 8 pt: several lines, so the first row is taller.
         const double grown = memos[0]->rect.height();
         QVERIFY2(grown > 3 * 4.5, qPrintable(QString::number(grown)));
@@ -432,8 +432,8 @@ private slots:
         QCOMPARE(memos[1]->rect.height(), 4.5);
         // The rule stretches with the row it belongs to.
         const auto rules = findPrimitives(doc->page(0), "lineRight");
-        QCOMPARE(rules[0]->line.length(), grown);
-        QCOMPARE(rules[1]->line.length(), 4.5);
+        QCOMPARE(rules[0]->line().length(), grown);
+        QCOMPARE(rules[1]->line().length(), 4.5);
     }
 
     void bottomAnchoredRegionFollowsTheBandBottom()
@@ -459,7 +459,7 @@ private slots:
         const double bandBottom = memo->rect.bottom() + 25;
         QVERIFY(memo->rect.bottom() > bandTop + 5);
         QCOMPARE(findPrimitives(doc->page(0), "lblInspetor")[0]->rect.top(), bandBottom - 6);
-        QCOMPARE(findPrimitives(doc->page(0), "lineSig")[0]->line.y1(), bandBottom - 8);
+        QCOMPARE(findPrimitives(doc->page(0), "lineSig")[0]->line().y1(), bandBottom - 8);
     }
 
     void frameStretchesAroundGrowingSubReport()
@@ -489,7 +489,7 @@ private slots:
         auto doc = rep.generate();
         // 7 rows of 3 mm from 5 mm, and the 1 mm that stood under the list.
         const auto& items = doc->page(0).items;
-        QCOMPARE(items.front().elementName, QStringLiteral("frame"));   // still under the lots
+        QCOMPARE(items.front().elementName(), QStringLiteral("frame"));   // still under the lots
         QCOMPARE(items.front().rect, QRectF(6.35, 6.35, 100, 27));
         QCOMPARE(findPrimitives(doc->page(0), "after")[0]->rect.top(), 6.35 + 27);
     }
@@ -527,7 +527,7 @@ private slots:
         QCOMPARE(texts(*doc, 1, "inner").first(), QStringLiteral("Página 2 de 3"));
         // The box reaches the page bottom, the band having gone on to the next page.
         QCOMPARE(findPrimitives(doc->page(0), "boxed")[0]->rect.bottom(), 90.0);
-        QCOMPARE(doc->page(0).items.front().elementName, QStringLiteral("boxed"));
+        QCOMPARE(doc->page(0).items.front().elementName(), QStringLiteral("boxed"));
     }
 
     void elementMovesAfterGrowingSibling()
@@ -585,6 +585,24 @@ private slots:
         QCOMPARE(texts(*doc, 0, "anomalyText"), QStringList{"z"});
     }
 
+    // A text an element prints on row after row is kept once.
+    void repeatedTextKeptOnce()
+    {
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        // Texts read from a database: each row's its own copy.
+        const auto cell = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("STATUS")}, {{cell("UE")}, {cell("UE")}, {cell("NÃO")}, {cell("NÃO")}});
+        main.pipeline = t.pipeline;
+        main.detail().height = 3;
+        main.detail().addDataText(QStringLiteral("txtStatus"), QRectF(0, 0, 50, 3), t.pipeline, QStringLiteral("STATUS"), kFont);
+        auto doc = rep.generate();
+        const auto cells = findPrimitives(doc->page(0), "txtStatus");
+        QCOMPARE(texts(*doc, 0, "txtStatus"), (QStringList{"UE", "UE", "NÃO", "NÃO"}));
+        QCOMPARE(cells[0]->text.constData(), cells[1]->text.constData());
+        QCOMPARE(cells[2]->text.constData(), cells[3]->text.constData());
+    }
+
     void beforePrintChangesElementsPerRow()
     {
         BandedReport rep;
@@ -606,11 +624,16 @@ private slots:
         auto doc = rep.generate();
         const auto shapes = findPrimitives(doc->page(0), "ppShape45");
         const auto textsOnPage = findPrimitives(doc->page(0), "ppDBText4");
-        QCOMPARE(shapes[0]->fill, QColor(Qt::white));
-        QCOMPARE(shapes[1]->fill, QColor(Qt::red));
-        QCOMPARE(textsOnPage[1]->color, QColor(Qt::white));
-        QCOMPARE(shapes[2]->fill, QColor(Qt::white));
-        QCOMPARE(textsOnPage[2]->color, QColor(Qt::black));
+        QCOMPARE(shapes[0]->fill(), QColor(Qt::white));
+        QCOMPARE(shapes[1]->fill(), QColor(Qt::red));
+        QCOMPARE(textsOnPage[1]->color(), QColor(Qt::white));
+        QCOMPARE(shapes[2]->fill(), QColor(Qt::white));
+        QCOMPARE(textsOnPage[2]->color(), QColor(Qt::black));
+        // Rows that look alike share one style; a row a rule changed has a
+        // style of its own.
+        QVERIFY(shapes[0]->sharesStyleWith(*shapes[2]));
+        QVERIFY(!shapes[0]->sharesStyleWith(*shapes[1]));
+        QVERIFY(textsOnPage[0]->sharesStyleWith(*textsOnPage[2]));
         QCOMPARE(runs, 3);
         rep.generate();
         QCOMPARE(runs, 6);   // events run again at every generation

@@ -176,7 +176,7 @@ private slots:
         Document doc;
         for (int i = 0; i < 3; ++i)
             doc.appendPage(QSizeF(297, 210)).items.push_back(
-                Primitive{PrimitiveKind::Text, QRectF(10, 10, 50, 5), {}, QStringLiteral("p%1").arg(i + 1)});
+                Primitive(PrimitiveKind::Text, QRectF(10, 10, 50, 5), QStringLiteral("p%1").arg(i + 1)));
         OutlineNode second{QStringLiteral("Segunda"), 1, 100, {}};
         second.children.push_back(OutlineNode{QStringLiteral("Lote 1"), 1, 150, {}});
         second.children.push_back(OutlineNode{QStringLiteral("Lote 2"), 2, 0, {}});
@@ -234,10 +234,10 @@ private slots:
         for (int i = 0; i < pages; ++i) {
             // The last pages portrait: the part boundary carries page sizes.
             const QSizeF size = i >= pages - 3 ? QSizeF(210, 297) : QSizeF(297, 210);
-            Primitive text{PrimitiveKind::Text, QRectF(10, 10, 80, 6), {}, QStringLiteral("Folha %1").arg(i + 1)};
-            text.font = kFont;
-            Primitive logo{PrimitiveKind::Image, QRectF(100, 10, 20, 10)};
-            logo.image = image;
+            Primitive text(PrimitiveKind::Text, QRectF(10, 10, 80, 6), QStringLiteral("Folha %1").arg(i + 1));
+            text.editStyle().font = kFont;
+            Primitive logo(PrimitiveKind::Image, QRectF(100, 10, 20, 10));
+            logo.editStyle().image = image;
             Page& page = doc.appendPage(size);
             page.items.push_back(text);
             page.items.push_back(logo);
@@ -478,8 +478,8 @@ private slots:
         Primitive t;
         t.text = text;
         t.rect = QRectF(40, 10, 15, 12);
-        t.alignment = alignment;
-        t.font = FontSpec{QStringLiteral("Arial"), 10};
+        t.editStyle().alignment = alignment;
+        t.editStyle().font = FontSpec{QStringLiteral("Arial"), 10};
         page.items.push_back(t);
         constexpr double dpi = 200, px = dpi / 25.4;
         const QImage image = renderPage(page, dpi);
@@ -511,10 +511,11 @@ private slots:
         Primitive t;
         t.text = QStringLiteral("100");
         t.rect = QRectF(20, 5, 10, 5);
-        t.alignment = alignment;
-        t.outlined = true;
-        t.pen = Qt::black;
-        t.penWidth = 0.1;
+        PrimitiveStyle& style = t.editStyle();
+        style.alignment = alignment;
+        style.outlined = true;
+        style.pen = Qt::black;
+        style.penWidth = 0.1;
         page.items.push_back(t);
         constexpr double dpi = 600, px = dpi / 25.4;
         const QImage image = renderPage(page, dpi);

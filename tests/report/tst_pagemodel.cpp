@@ -1,4 +1,5 @@
-// The page model's compact colour reads back as the QColor it was given.
+// The page model: its compact colour reads back as the QColor it was given;
+// primitives share their style.
 
 #include "PageModel.h"
 
@@ -21,7 +22,7 @@ private slots:
     void colorRoundTrip()
     {
         QFETCH(QColor, color);
-        Primitive p;
+        PrimitiveStyle p;
         p.fill = color;
         QVERIFY(p.fill.isValid());
         QCOMPARE(QColor(p.fill), color);
@@ -31,7 +32,7 @@ private slots:
     // Not set stays apart from transparent: no fill is not a transparent fill.
     void unsetColor()
     {
-        Primitive p;
+        PrimitiveStyle p;
         QVERIFY(!p.fill.isValid());
         QVERIFY(!QColor(p.fill).isValid());
         QVERIFY(p.pen.isValid());
@@ -41,6 +42,21 @@ private slots:
         QVERIFY(!(p.pen == Color(Qt::transparent)));
         p.pen = Qt::red;
         QCOMPARE(QColor(p.pen), QColor(Qt::red));
+    }
+
+    // Copies of a primitive share its style until one of them changes it.
+    void styleSharedUntilChanged()
+    {
+        Primitive a(PrimitiveKind::Text, QRectF(1, 2, 3, 4), QStringLiteral("x"));
+        a.editStyle().fill = Qt::red;
+        Primitive b = a;
+        QVERIFY(b.sharesStyleWith(a));
+        b.editStyle().fill = Qt::blue;
+        QVERIFY(!b.sharesStyleWith(a));
+        QCOMPARE(QColor(a.fill()), QColor(Qt::red));
+        QCOMPARE(QColor(b.fill()), QColor(Qt::blue));
+        QCOMPARE(Primitive(PrimitiveKind::Rect, {}).kind(), PrimitiveKind::Rect);
+        QCOMPARE(Primitive().kind(), PrimitiveKind::Text);
     }
 };
 

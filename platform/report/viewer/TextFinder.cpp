@@ -28,7 +28,7 @@ std::vector<TextHit> TextFinder::findAll(const Document& document, const QString
         const size_t first = hits.size();
         for (size_t i = 0; i < page.items.size(); ++i) {
             const Primitive& item = page.items[i];
-            if (item.kind != PrimitiveKind::Text || item.text.isEmpty())
+            if (item.kind() != PrimitiveKind::Text || item.text.isEmpty())
                 continue;
             if (!fold(item.text).contains(key))
                 continue;
