@@ -1,9 +1,11 @@
 // Page-model tests: small layouts and datasets, asserting on what text
 // stands where, on which page, in which colour.
 
+#include "BandLayout.h"
 #include "BandedReport.h"
 #include "DocumentWriter.h"
 #include "Fixtures.h"
+#include "TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -460,6 +462,31 @@ private slots:
         QVERIFY(memo->rect.bottom() > bandTop + 5);
         QCOMPARE(findPrimitives(doc->page(0), "lblInspetor")[0]->rect.top(), bandBottom - 6);
         QCOMPARE(findPrimitives(doc->page(0), "lineSig")[0]->line().y1(), bandBottom - 8);
+    }
+
+    // One band laid out on its own, from the texts it is given: a memo grows
+    // the band, the element placed against it moves down, a bottom-anchored
+    // one keeps its distance to the new bottom, a hidden one is left out.
+    void bandLaidOutAlone()
+    {
+        Band band(BandKind::Detail, QStringLiteral("detail"));
+        band.height = 10;
+        band.canGrow = true;
+        Element& memo = band.addMemo(QStringLiteral("memo"), QRectF(0, 0, 20, 5), nullptr, QStringLiteral("TXT"), kFont);
+        band.addLabel(QStringLiteral("below"), QRectF(0, 6, 20, 2), QStringLiteral("b"), kFont).shiftRelativeTo = &memo;
+        band.addLabel(QStringLiteral("foot"), QRectF(0, 8, 20, 2), QStringLiteral("f"), kFont).anchorBottom = true;
+        band.addLabel(QStringLiteral("hidden"), QRectF(30, 0, 20, 2), QStringLiteral("h"), kFont).visible = false;
+        const QString longText(200, QLatin1Char('W'));
+        const BandLayout bl = layoutBand(band, [&](const Element& e) { return &e == &memo ? longText : e.text; });
+        const double grown = wrappedTextHeight(longText, kFont, 20) - 5;
+        QVERIFY(grown > 0);
+        QCOMPARE(bl.height, 10 + grown);
+        QCOMPARE(bl.items.size(), size_t(2));
+        QCOMPARE(bl.items[0].text, longText);
+        QCOMPARE(bl.items[1].r.top(), 6 + grown);
+        QCOMPARE(bl.anchored.size(), size_t(1));
+        QCOMPARE(bl.anchored[0].r.top(), 8 + grown);
+        QVERIFY(bl.subReports.empty());
     }
 
     void frameStretchesAroundGrowingSubReport()
