@@ -160,36 +160,36 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     root->setSpacing(0);
 
     buildToolBar();
-    root->addWidget(ToolBar1);
+    root->addWidget(toolBar);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(true);
-    ppViewer1 = new report::ReportViewer(Splitter1);
-    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
-    ppViewer1->setBackgroundColor(palette().color(QPalette::Dark));
-    ppViewer1->setPageColor(palette().color(QPalette::Base));
-    ppViewer1->setDeadSpace(30);
-    ppViewer1->setZoomSetting(report::ReportViewer::ZoomSetting::PageWidth);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(true);
+    viewer = new report::ReportViewer(splitter);
+    viewer->setObjectName(QStringLiteral("ppViewer1"));
+    viewer->setBackgroundColor(palette().color(QPalette::Dark));
+    viewer->setPageColor(palette().color(QPalette::Base));
+    viewer->setDeadSpace(30);
+    viewer->setZoomSetting(report::ReportViewer::ZoomSetting::PageWidth);
     // Outline and thumbnails at the left of the page, both shown on opening.
-    OutlinePanel1 = new report::OutlinePanel(ppViewer1, Splitter1);
-    Thumbnails1 = new report::ThumbnailStrip(ppViewer1, Splitter1);
-    Splitter1->insertWidget(0, OutlinePanel1);
-    Splitter1->insertWidget(1, Thumbnails1);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 0);
-    Splitter1->setStretchFactor(2, 1);
-    Splitter1->setSizes({200, 160, 581});
-    root->addWidget(Splitter1, 1);
+    outlinePanel = new report::OutlinePanel(viewer, splitter);
+    thumbnails = new report::ThumbnailStrip(viewer, splitter);
+    splitter->insertWidget(0, outlinePanel);
+    splitter->insertWidget(1, thumbnails);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 1);
+    splitter->setSizes({200, 160, 581});
+    root->addWidget(splitter, 1);
 
-    FindBar1 = new report::FindBar(ppViewer1, this);
-    FindBar1->hide();
-    root->addWidget(FindBar1);
+    findBar = new report::FindBar(viewer, this);
+    findBar->hide();
+    root->addWidget(findBar);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(15);
-    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    statusBar = new QFrame(this);
+    statusBar->setObjectName(QStringLiteral("Panel1"));
+    statusBar->setFixedHeight(15);
+    L_Status = new QLabel(QStringLiteral("..."), statusBar);
     L_Status->setObjectName(QStringLiteral("L_Status"));
     QFont bold = L_Status->font();
     bold.setBold(true);
@@ -197,7 +197,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     QPalette sp = L_Status->palette();
     sp.setColor(QPalette::WindowText, Qt::black);
     L_Status->setPalette(sp);
-    B_Cancelar = new QToolButton(Panel1);
+    B_Cancelar = new QToolButton(statusBar);
     B_Cancelar->setObjectName(QStringLiteral("B_Cancelar"));
     B_Cancelar->setText(QStringLiteral("Cancelar"));
     B_Cancelar->setToolTip(QStringLiteral("Parar a geração do relatório (Esc)"));
@@ -205,31 +205,31 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     B_Cancelar->setFocusPolicy(Qt::NoFocus);
     B_Cancelar->setFixedHeight(15);
     B_Cancelar->hide();
-    auto* statusLay = new QHBoxLayout(Panel1);
+    auto* statusLay = new QHBoxLayout(statusBar);
     statusLay->setContentsMargins(4, 0, 4, 0);
     statusLay->addWidget(L_Status, 1);
     statusLay->addWidget(B_Cancelar);
-    root->addWidget(Panel1);
+    root->addWidget(statusBar);
     connect(B_Cancelar, &QToolButton::clicked, this, &TCF_Preview7::B_CancelarClick);
 
     buildMenu();
 
-    connect(ppViewer1, &report::ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(); });
-    connect(ppViewer1, &report::ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(); });
-    connect(ppViewer1, &report::ReportViewer::generatingChanged, this, &TCF_Preview7::generatingChanged);
-    connect(ppViewer1, &report::ReportViewer::documentChanged, this, [this] {
+    connect(viewer, &report::ReportViewer::pageChanged, this, [this] { viewerPageChange(); });
+    connect(viewer, &report::ReportViewer::statusChanged, this, [this] { viewerStatusChange(); });
+    connect(viewer, &report::ReportViewer::generatingChanged, this, &TCF_Preview7::generatingChanged);
+    connect(viewer, &report::ReportViewer::documentChanged, this, [this] {
         // A report without outline nodes shows no empty outline panel.
-        const bool outline = !ppViewer1->document() || !ppViewer1->document()->outline().empty();
+        const bool outline = !viewer->document() || !viewer->document()->outline().empty();
         B_Indice->setEnabled(outline);
-        OutlinePanel1->setVisible(outline && B_Indice->isChecked());
+        outlinePanel->setVisible(outline && B_Indice->isChecked());
         fitPageField();
     });
 
-    NumEdit1->OnEnter = [this](QObject* s) { NumEdit1Enter(s); };
-    NumEdit1->OnExit = [this](QObject* s) { NumEdit1Exit(s); };
-    NumEdit1->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { NumEdit1KeyDown(s, k, m); };
+    pageField->OnEnter = [this](QObject* s) { pageFieldEnter(s); };
+    pageField->OnExit = [this](QObject* s) { pageFieldExit(s); };
+    pageField->OnKeyDown = [this](QObject* s, int& k, Qt::KeyboardModifiers m) { pageFieldKeyDown(s, k, m); };
 
-    setTabOrder(NumEdit1, TelmorComboBox1);
+    setTabOrder(pageField, zoomList);
     resize(941, 658);
 }
 
@@ -237,80 +237,80 @@ TCF_Preview7::~TCF_Preview7() = default;
 
 void TCF_Preview7::buildToolBar()
 {
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(55);
-    auto* outer = new QVBoxLayout(ToolBar1);
+    toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(55);
+    auto* outer = new QVBoxLayout(toolBar);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(0);
     outer->addLayout(row);
-    auto* edge = new QFrame(ToolBar1);
+    auto* edge = new QFrame(toolBar);
     edge->setFrameShape(QFrame::HLine);
     edge->setFrameShadow(QFrame::Sunken);
     outer->addWidget(edge);
 
     // The page field comes first in the focus chain, so it is created first.
-    Panel4 = new QFrame(ToolBar1);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedSize(543, 50);
-    Panel2 = groupPanel(Panel4, "Panel2", QStringLiteral("Paginação"), 155);
-    NumEdit1 = new TNumEdit(Panel2);
-    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setFixedSize(34, 24);
-    NumEdit1->SetAlignment(TNumEdit::taCenter);
-    NumEdit1->SetDecimals(0);
-    NumEdit1->SetShowSeparator(true);
-    NumEdit1->SetValue(1);
-    NumEdit1->MinValue = 0;
-    NumEdit1->MaxValue = 0;
-    QFont nf = NumEdit1->font();
+    toolGroups = new QFrame(toolBar);
+    toolGroups->setObjectName(QStringLiteral("Panel4"));
+    toolGroups->setFixedSize(543, 50);
+    pagingGroup = groupPanel(toolGroups, "Panel2", QStringLiteral("Paginação"), 155);
+    pageField = new TNumEdit(pagingGroup);
+    pageField->setObjectName(QStringLiteral("NumEdit1"));
+    pageField->setFixedSize(34, 24);
+    pageField->SetAlignment(TNumEdit::taCenter);
+    pageField->SetDecimals(0);
+    pageField->SetShowSeparator(true);
+    pageField->SetValue(1);
+    pageField->MinValue = 0;
+    pageField->MaxValue = 0;
+    QFont nf = pageField->font();
     nf.setBold(true);
     nf.setPixelSize(13);
-    NumEdit1->setFont(nf);
-    NumEdit1->setTextMargins(0, 0, 0, 0);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->setFocusPolicy(Qt::StrongFocus);
+    pageField->setFont(nf);
+    pageField->setTextMargins(0, 0, 0, 0);
+    pageField->setToolTip(QStringLiteral("Ir para a página ..."));
+    pageField->setFocusPolicy(Qt::StrongFocus);
 
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("Primeira página"), Glyph::First, {25, 25}, 18);
-    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("Página anterior"), Glyph::Prior, {25, 25}, 18);
-    SpeedButton5 = speedButton(Panel2, "SpeedButton5", QStringLiteral("Próxima página"), Glyph::Next, {25, 25}, 18);
-    SpeedButton6 = speedButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), Glyph::Last, {25, 25}, 18);
+    firstPageButton = speedButton(pagingGroup, "SpeedButton3", QStringLiteral("Primeira página"), Glyph::First, {25, 25}, 18);
+    priorPageButton = speedButton(pagingGroup, "SpeedButton4", QStringLiteral("Página anterior"), Glyph::Prior, {25, 25}, 18);
+    nextPageButton = speedButton(pagingGroup, "SpeedButton5", QStringLiteral("Próxima página"), Glyph::Next, {25, 25}, 18);
+    lastPageButton = speedButton(pagingGroup, "SpeedButton6", QStringLiteral("Última página"), Glyph::Last, {25, 25}, 18);
     auto* paging = new QHBoxLayout;
     paging->setSpacing(1);
-    paging->addWidget(SpeedButton3);
-    paging->addWidget(SpeedButton4);
-    paging->addWidget(NumEdit1);
-    paging->addWidget(SpeedButton5);
-    paging->addWidget(SpeedButton6);
+    paging->addWidget(firstPageButton);
+    paging->addWidget(priorPageButton);
+    paging->addWidget(pageField);
+    paging->addWidget(nextPageButton);
+    paging->addWidget(lastPageButton);
     paging->addStretch();
-    static_cast<QVBoxLayout*>(Panel2->layout())->addLayout(paging);
+    static_cast<QVBoxLayout*>(pagingGroup->layout())->addLayout(paging);
 
-    Panel3 = groupPanel(Panel4, "Panel3", QStringLiteral("Zoom"), 138);
-    TelmorComboBox1 = new QComboBox(Panel3);
-    TelmorComboBox1->setObjectName(QStringLiteral("TelmorComboBox1"));
-    TelmorComboBox1->setEditable(false);
-    TelmorComboBox1->setFixedWidth(124);
-    TelmorComboBox1->setToolTip(QStringLiteral("Zoom"));
-    TelmorComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+    zoomGroup = groupPanel(toolGroups, "Panel3", QStringLiteral("Zoom"), 138);
+    zoomList = new QComboBox(zoomGroup);
+    zoomList->setObjectName(QStringLiteral("TelmorComboBox1"));
+    zoomList->setEditable(false);
+    zoomList->setFixedWidth(124);
+    zoomList->setToolTip(QStringLiteral("Zoom"));
+    zoomList->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                                QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
-    TelmorComboBox1->setMaxVisibleItems(9);
-    static_cast<QVBoxLayout*>(Panel3->layout())->addWidget(TelmorComboBox1);
-    static_cast<QVBoxLayout*>(Panel3->layout())->addStretch();
+    zoomList->setMaxVisibleItems(9);
+    static_cast<QVBoxLayout*>(zoomGroup->layout())->addWidget(zoomList);
+    static_cast<QVBoxLayout*>(zoomGroup->layout())->addStretch();
 
-    auto* groups = new QHBoxLayout(Panel4);
+    auto* groups = new QHBoxLayout(toolGroups);
     groups->setContentsMargins(0, 0, 0, 0);
     groups->setSpacing(2);
-    groups->addWidget(Panel2);
-    groups->addWidget(Panel3);
+    groups->addWidget(pagingGroup);
+    groups->addWidget(zoomGroup);
 
     // Outline, thumbnails, find and exports: a third group in the room the
     // window's two leave.
-    auto* tools = groupPanel(Panel4, "Panel5", QStringLiteral("Relatório"), 246);
+    auto* tools = groupPanel(toolGroups, "Panel5", QStringLiteral("Relatório"), 246);
     auto extra = [tools](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(tools);
         b->setObjectName(QLatin1String(name));
@@ -343,9 +343,9 @@ void TCF_Preview7::buildToolBar()
     groups->addWidget(tools);
     groups->addStretch();
 
-    B_Sair = speedButton(ToolBar1, "B_Sair", QStringLiteral("Fechar a janela"), Glyph::Exit, {65, 50}, 26);
+    B_Sair = speedButton(toolBar, "B_Sair", QStringLiteral("Fechar a janela"), Glyph::Exit, {65, 50}, 26);
     B_Sair->setText(QStringLiteral("&Sair"));
-    B_Imprime = speedButton(ToolBar1, "B_Imprime", QStringLiteral("Imprimir o relatório"), Glyph::Print, {65, 50}, 26);
+    B_Imprime = speedButton(toolBar, "B_Imprime", QStringLiteral("Imprimir o relatório"), Glyph::Print, {65, 50}, 26);
     B_Imprime->setText(QStringLiteral("&Imprime"));
     for (QToolButton* b : {B_Sair, B_Imprime}) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -356,25 +356,25 @@ void TCF_Preview7::buildToolBar()
         pal.setColor(QPalette::ButtonText, kNavy);
         b->setPalette(pal);
     }
-    ToolButton7 = new QFrame(ToolBar1);
-    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setFrameShape(QFrame::VLine);
-    ToolButton7->setFrameShadow(QFrame::Sunken);
-    ToolButton7->setFixedSize(8, 50);
+    toolBarSeparator = new QFrame(toolBar);
+    toolBarSeparator->setObjectName(QStringLiteral("ToolButton7"));
+    toolBarSeparator->setFrameShape(QFrame::VLine);
+    toolBarSeparator->setFrameShadow(QFrame::Sunken);
+    toolBarSeparator->setFixedSize(8, 50);
 
     row->addWidget(B_Sair);
     row->addWidget(B_Imprime);
-    row->addWidget(ToolButton7);
-    row->addWidget(Panel4);
+    row->addWidget(toolBarSeparator);
+    row->addWidget(toolGroups);
     row->addStretch();
 
     connect(B_Sair, &QToolButton::clicked, this, &TCF_Preview7::B_SairClick);
     connect(B_Imprime, &QToolButton::clicked, this, &TCF_Preview7::B_ImprimeClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TCF_Preview7::SpeedButton3Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TCF_Preview7::SpeedButton4Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TCF_Preview7::SpeedButton5Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TCF_Preview7::SpeedButton6Click);
-    connect(TelmorComboBox1, &QComboBox::activated, this, &TCF_Preview7::TelmorComboBox1Change);
+    connect(firstPageButton, &QToolButton::clicked, this, &TCF_Preview7::firstPageButtonClick);
+    connect(priorPageButton, &QToolButton::clicked, this, &TCF_Preview7::priorPageButtonClick);
+    connect(nextPageButton, &QToolButton::clicked, this, &TCF_Preview7::nextPageButtonClick);
+    connect(lastPageButton, &QToolButton::clicked, this, &TCF_Preview7::lastPageButtonClick);
+    connect(zoomList, &QComboBox::activated, this, &TCF_Preview7::zoomListChange);
     connect(B_Indice, &QToolButton::clicked, this, &TCF_Preview7::B_IndiceClick);
     connect(B_Miniaturas, &QToolButton::clicked, this, &TCF_Preview7::B_MiniaturasClick);
     connect(B_Localizar, &QToolButton::clicked, this, &TCF_Preview7::B_LocalizarClick);
@@ -388,57 +388,57 @@ void TCF_Preview7::fitPageField()
     // its last page number is not cut.
     QLocale loc;
     loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
-    const QString widest = loc.toString(qMax(1, ppViewer1->pageCount()));
-    const int needed = NumEdit1->fontMetrics().horizontalAdvance(widest) + 14;
+    const QString widest = loc.toString(qMax(1, viewer->pageCount()));
+    const int needed = pageField->fontMetrics().horizontalAdvance(widest) + 14;
     const int width = qMax(34, needed);
     const int grow = width - 34;
-    NumEdit1->setFixedWidth(width);
-    Panel2->setFixedWidth(155 + grow);
-    Panel4->setFixedWidth(543 + grow);
+    pageField->setFixedWidth(width);
+    pagingGroup->setFixedWidth(155 + grow);
+    toolGroups->setFixedWidth(543 + grow);
 }
 
 void TCF_Preview7::buildMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char* name, const QString& caption, const QKeySequence& key) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
-        PopupMenu1->addAction(a);
+        contextMenu->addAction(a);
         addAction(a); // shortcuts work without opening the menu
         return a;
     };
-    Imprime1 = item("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = item("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = item("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    N3 = PopupMenu1->addSeparator();
-    N3->setObjectName(QStringLiteral("N3"));
-    Sair1 = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
-    connect(Imprime1, &QAction::triggered, this, &TCF_Preview7::Imprime1Click);
-    connect(Irparapgina1, &QAction::triggered, this, &TCF_Preview7::Irparapgina1Click);
-    connect(Zoom1, &QAction::triggered, this, &TCF_Preview7::Zoom1Click);
-    connect(Sair1, &QAction::triggered, this, &TCF_Preview7::Sair1Click);
+    printAction = item("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    menuSeparator1 = contextMenu->addSeparator();
+    menuSeparator1->setObjectName(QStringLiteral("N1"));
+    goToPageAction = item("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    zoomAction = item("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menuSeparator2 = contextMenu->addSeparator();
+    menuSeparator2->setObjectName(QStringLiteral("N3"));
+    closeAction = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    connect(printAction, &QAction::triggered, this, &TCF_Preview7::printActionClick);
+    connect(goToPageAction, &QAction::triggered, this, &TCF_Preview7::goToPageActionClick);
+    connect(zoomAction, &QAction::triggered, this, &TCF_Preview7::zoomActionClick);
+    connect(closeAction, &QAction::triggered, this, &TCF_Preview7::closeActionClick);
 
     // Not in the popup menu: find in the report.
-    Localizar1 = new QAction(QStringLiteral("Localizar"), this);
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    Localizar1->setShortcutContext(Qt::WindowShortcut);
-    addAction(Localizar1);
-    connect(Localizar1, &QAction::triggered, this, &TCF_Preview7::B_LocalizarClick);
+    findAction = new QAction(QStringLiteral("Localizar"), this);
+    findAction->setObjectName(QStringLiteral("Localizar1"));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(findAction);
+    connect(findAction, &QAction::triggered, this, &TCF_Preview7::B_LocalizarClick);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+            [this](const QPoint& pos) { contextMenu->popup(mapToGlobal(pos)); });
 }
 
 void TCF_Preview7::Execute(report::Report* Report)
 {
-    ppViewer1->setReport(Report);
+    viewer->setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -453,19 +453,19 @@ void TCF_Preview7::showEvent(QShowEvent* e)
 void TCF_Preview7::FormShow()
 {
     Executed = false;
-    const QSignalBlocker block(TelmorComboBox1);
-    TelmorComboBox1->setCurrentIndex(0);
+    const QSignalBlocker block(zoomList);
+    zoomList->setCurrentIndex(0);
     // The first tab stop takes the focus when the window activates, also
     // when an earlier showing left it elsewhere.
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    pageField->setFocus(Qt::OtherFocusReason);
 }
 
-void TCF_Preview7::NumEdit1Enter(QObject*)
+void TCF_Preview7::pageFieldEnter(QObject*)
 {
     if (Executed || m_busy > 0)
         return;
     whileBusy([this] {
-        ppViewer1->printToDevices();
+        viewer->printToDevices();
         Executed = true;
     });
 }
@@ -484,21 +484,21 @@ void TCF_Preview7::closeEvent(QCloseEvent* e)
 {
     if (m_busy > 0) {
         m_closePending = true;
-        ppViewer1->cancelGeneration();
+        viewer->cancelGeneration();
         e->ignore();
         return;
     }
     QDialog::closeEvent(e);
 }
 
-void TCF_Preview7::NumEdit1Exit(QObject*)
+void TCF_Preview7::pageFieldExit(QObject*)
 {
-    app::runGuarded([this] { ppViewer1->gotoPage(pageNumberOf(NumEdit1->Value())); }, this);
+    app::runGuarded([this] { viewer->gotoPage(pageNumberOf(pageField->Value())); }, this);
 }
 
-void TCF_Preview7::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)
+void TCF_Preview7::pageFieldKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)
 {
-    report::ReportViewer* v = ppViewer1;
+    report::ReportViewer* v = viewer;
     const bool ctrlOnly = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     // Bottom of the page; never negative when the page fits the window.
     auto bottom = [v] { return qMax(0, v->verticalRange() - v->clientHeight()); };
@@ -506,7 +506,7 @@ void TCF_Preview7::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifi
     switch (Key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        NumEdit1Exit(Sender);
+        pageFieldExit(Sender);
         break;
     case Qt::Key_PageUp:
         if (v->verticalPosition() == 0) {
@@ -548,85 +548,85 @@ void TCF_Preview7::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifi
     }
 }
 
-void TCF_Preview7::ppViewer1PageChange() { NumEdit1->SetValue(ppViewer1->absolutePageNo()); }
+void TCF_Preview7::viewerPageChange() { pageField->SetValue(viewer->absolutePageNo()); }
 
-void TCF_Preview7::ppViewer1StatusChange()
+void TCF_Preview7::viewerStatusChange()
 {
-    L_Status->setText(ppViewer1->status());
+    L_Status->setText(viewer->status());
     // Progress arrives while the generation holds the event loop.
     if (L_Status->isVisible())
         L_Status->repaint();
 }
 
-void TCF_Preview7::SpeedButton3Click() { ppViewer1->firstPage(); }
-void TCF_Preview7::SpeedButton4Click() { ppViewer1->priorPage(); }
-void TCF_Preview7::SpeedButton5Click() { ppViewer1->nextPage(); }
-void TCF_Preview7::SpeedButton6Click() { ppViewer1->lastPage(); }
+void TCF_Preview7::firstPageButtonClick() { viewer->firstPage(); }
+void TCF_Preview7::priorPageButtonClick() { viewer->priorPage(); }
+void TCF_Preview7::nextPageButtonClick() { viewer->nextPage(); }
+void TCF_Preview7::lastPageButtonClick() { viewer->lastPage(); }
 
-void TCF_Preview7::TelmorComboBox1Change()
+void TCF_Preview7::zoomListChange()
 {
     using Zoom = report::ReportViewer::ZoomSetting;
-    const QString text = TelmorComboBox1->currentText();
+    const QString text = zoomList->currentText();
     if (text == u"Largura da Página")
-        ppViewer1->setZoomSetting(Zoom::PageWidth);
+        viewer->setZoomSetting(Zoom::PageWidth);
     else if (text == u"Página Inteira")
-        ppViewer1->setZoomSetting(Zoom::WholePage);
+        viewer->setZoomSetting(Zoom::WholePage);
     else if (text == u"Tamanho Normal")
-        ppViewer1->setZoomPercentage(100);
+        viewer->setZoomPercentage(100);
     else if (text == u"10%")
-        ppViewer1->setZoomPercentage(10);
+        viewer->setZoomPercentage(10);
     else if (text == u"25%")
-        ppViewer1->setZoomPercentage(25);
+        viewer->setZoomPercentage(25);
     else if (text == u"50%")
-        ppViewer1->setZoomPercentage(50);
+        viewer->setZoomPercentage(50);
     else if (text == u"75%")
-        ppViewer1->setZoomPercentage(75);
+        viewer->setZoomPercentage(75);
     else if (text == u"100%")
-        ppViewer1->setZoomPercentage(100);
+        viewer->setZoomPercentage(100);
     else if (text == u"150%")
-        ppViewer1->setZoomPercentage(150);
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+        viewer->setZoomPercentage(150);
+    pageField->setFocus(Qt::OtherFocusReason);
 }
 
 void TCF_Preview7::B_ImprimeClick()
 {
-    whileBusy([this] { ppViewer1->print(); });
+    whileBusy([this] { viewer->print(); });
 }
 
 void TCF_Preview7::B_SairClick() { close(); }
-void TCF_Preview7::Imprime1Click() { B_Imprime->click(); }
-void TCF_Preview7::Sair1Click()
+void TCF_Preview7::printActionClick() { B_Imprime->click(); }
+void TCF_Preview7::closeActionClick()
 {
     // Esc while the report generates stops the generation and keeps the
     // pages done so far on show; the next Esc closes.
-    if (ppViewer1->isGenerating()) {
+    if (viewer->isGenerating()) {
         B_Cancelar->click();
         return;
     }
     B_Sair->click();
 }
 
-void TCF_Preview7::B_CancelarClick() { ppViewer1->cancelGeneration(); }
+void TCF_Preview7::B_CancelarClick() { viewer->cancelGeneration(); }
 
 void TCF_Preview7::generatingChanged(bool generating)
 {
     B_Cancelar->setVisible(generating);
     for (QWidget* w : std::initializer_list<QWidget*>{B_Imprime, B_ExportaPDF, B_Planilha})
         w->setEnabled(!generating);
-    Imprime1->setEnabled(!generating);
+    printAction->setEnabled(!generating);
 }
-void TCF_Preview7::Irparapgina1Click() { NumEdit1->setFocus(Qt::ShortcutFocusReason); }
-void TCF_Preview7::Zoom1Click() { TelmorComboBox1->setFocus(Qt::ShortcutFocusReason); }
+void TCF_Preview7::goToPageActionClick() { pageField->setFocus(Qt::ShortcutFocusReason); }
+void TCF_Preview7::zoomActionClick() { zoomList->setFocus(Qt::ShortcutFocusReason); }
 
-void TCF_Preview7::B_IndiceClick() { OutlinePanel1->setVisible(B_Indice->isChecked()); }
-void TCF_Preview7::B_MiniaturasClick() { Thumbnails1->setVisible(B_Miniaturas->isChecked()); }
+void TCF_Preview7::B_IndiceClick() { outlinePanel->setVisible(B_Indice->isChecked()); }
+void TCF_Preview7::B_MiniaturasClick() { thumbnails->setVisible(B_Miniaturas->isChecked()); }
 
-void TCF_Preview7::B_LocalizarClick() { FindBar1->activate(); }
+void TCF_Preview7::B_LocalizarClick() { findBar->activate(); }
 
 QString TCF_Preview7::exportFileName(const QString& caption, const QString& extension, const QString& filter)
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString title = ppViewer1->document() ? ppViewer1->document()->title() : QString();
+    const QString title = viewer->document() ? viewer->document()->title() : QString();
     QString base = title.isEmpty() ? QStringLiteral("relatorio") : title;
     base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     QString fileName = QFileDialog::getSaveFileName(this, caption, dir + QLatin1Char('/') + base + QLatin1Char('.') + extension,
@@ -647,7 +647,7 @@ void TCF_Preview7::B_ExportaPDFClick()
 bool TCF_Preview7::ExportaPDF(const QString& FileName)
 {
     return exportFile([&] {
-        ppViewer1->exportToPdf(FileName);
+        viewer->exportToPdf(FileName);
         return true;
     }, QStringLiteral("PDF gravado em %1").arg(FileName));
 }
@@ -671,6 +671,6 @@ void TCF_Preview7::B_PlanilhaClick()
 
 bool TCF_Preview7::ExportaPlanilha(const QString& FileName)
 {
-    return exportFile([&] { return ppViewer1->exportToXlsx(FileName); },
+    return exportFile([&] { return viewer->exportToXlsx(FileName); },
                       QStringLiteral("Planilha gravada em %1").arg(FileName));
 }

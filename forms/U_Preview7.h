@@ -32,61 +32,63 @@ public:
     // Attaches the report to the viewer and shows the window modally.
     void Execute(report::Report* Report);
 
-    // Components.
-    QWidget* ToolBar1 = nullptr;
+    // Components. Their object names stay the form's component names
+    // (ToolBar1, SpeedButton3, TelmorComboBox1, ppViewer1, ...), by which
+    // tests and callers find them.
+    QWidget* toolBar = nullptr;
     QToolButton* B_Sair = nullptr;
     QToolButton* B_Imprime = nullptr;
-    QFrame* ToolButton7 = nullptr;
-    QFrame* Panel4 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QFrame* Panel3 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    TNumEdit* NumEdit1 = nullptr;
-    QToolButton* SpeedButton5 = nullptr;
-    QToolButton* SpeedButton6 = nullptr;
-    QComboBox* TelmorComboBox1 = nullptr;
-    report::ReportViewer* ppViewer1 = nullptr;
-    QFrame* Panel1 = nullptr;
+    QFrame* toolBarSeparator = nullptr;
+    QFrame* toolGroups = nullptr;
+    QFrame* pagingGroup = nullptr;
+    QFrame* zoomGroup = nullptr;
+    QToolButton* firstPageButton = nullptr;
+    QToolButton* priorPageButton = nullptr;
+    TNumEdit* pageField = nullptr;
+    QToolButton* nextPageButton = nullptr;
+    QToolButton* lastPageButton = nullptr;
+    QComboBox* zoomList = nullptr;
+    report::ReportViewer* viewer = nullptr;
+    QFrame* statusBar = nullptr;
     QLabel* L_Status = nullptr;
     QToolButton* B_Cancelar = nullptr;     // in the status bar while a generation runs
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Imprime1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Irparapgina1 = nullptr;
-    QAction* Zoom1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* Sair1 = nullptr;
+    QMenu* contextMenu = nullptr;
+    QAction* printAction = nullptr;
+    QAction* menuSeparator1 = nullptr;
+    QAction* goToPageAction = nullptr;
+    QAction* zoomAction = nullptr;
+    QAction* menuSeparator2 = nullptr;
+    QAction* closeAction = nullptr;
     // Beyond the paging and zoom groups: outline, thumbnails, find and PDF export.
     QToolButton* B_Indice = nullptr;
     QToolButton* B_Miniaturas = nullptr;
     QToolButton* B_Localizar = nullptr;
     QToolButton* B_ExportaPDF = nullptr;
     QToolButton* B_Planilha = nullptr;
-    QAction* Localizar1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    report::OutlinePanel* OutlinePanel1 = nullptr;
-    report::ThumbnailStrip* Thumbnails1 = nullptr;
-    report::FindBar* FindBar1 = nullptr;
+    QAction* findAction = nullptr;
+    QSplitter* splitter = nullptr;
+    report::OutlinePanel* outlinePanel = nullptr;
+    report::ThumbnailStrip* thumbnails = nullptr;
+    report::FindBar* findBar = nullptr;
 
     // Event handlers.
     void FormShow();
-    void NumEdit1Enter(QObject* Sender);
-    void NumEdit1Exit(QObject* Sender);
-    void NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void ppViewer1PageChange();
-    void ppViewer1StatusChange();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void SpeedButton6Click();
-    void TelmorComboBox1Change();
+    void pageFieldEnter(QObject* Sender);
+    void pageFieldExit(QObject* Sender);
+    void pageFieldKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void viewerPageChange();
+    void viewerStatusChange();
+    void firstPageButtonClick();
+    void priorPageButtonClick();
+    void nextPageButtonClick();
+    void lastPageButtonClick();
+    void zoomListChange();
     void B_ImprimeClick();
     void B_SairClick();
-    void Imprime1Click();
-    void Sair1Click();
-    void Irparapgina1Click();
-    void Zoom1Click();
+    void printActionClick();
+    void closeActionClick();
+    void goToPageActionClick();
+    void zoomActionClick();
     void B_IndiceClick();
     void B_MiniaturasClick();
     void B_LocalizarClick();

@@ -46,25 +46,25 @@ int main(int argc, char** argv)
     TCF_Preview7 preview;
     if (!grab.isEmpty()) {
         // Act once the report is complete (timers also run while it generates).
-        QObject::connect(preview.ppViewer1, &report::ReportViewer::documentChanged, &preview, [&] {
-          if (!preview.ppViewer1->document())
+        QObject::connect(preview.viewer, &report::ReportViewer::documentChanged, &preview, [&] {
+          if (!preview.viewer->document())
               return;
           QTimer::singleShot(200, &preview, [&] {
             if (zoom >= 0) {
-                preview.TelmorComboBox1->setCurrentIndex(zoom);
-                emit preview.TelmorComboBox1->activated(zoom);
+                preview.zoomList->setCurrentIndex(zoom);
+                emit preview.zoomList->activated(zoom);
             }
             if (page > 0)
-                preview.ppViewer1->gotoPage(page);
+                preview.viewer->gotoPage(page);
             if (!xlsx.isEmpty())
                 preview.ExportaPlanilha(xlsx);
             if (!find.isEmpty()) {
-                preview.FindBar1->activate();
-                preview.FindBar1->editor()->setText(find);
-                preview.FindBar1->findNext();
+                preview.findBar->activate();
+                preview.findBar->editor()->setText(find);
+                preview.findBar->findNext();
             }
             if (zoom >= 0 || page > 0 || !find.isEmpty())
-                preview.TelmorComboBox1->setFocus();
+                preview.zoomList->setFocus();
             QTimer::singleShot(300, &preview, [&] {
                 preview.grab().save(grab);
                 preview.close();

@@ -55,13 +55,13 @@ class TestPreview : public QObject {
     {
         rep = std::make_unique<FakeReport>(pages);
         form = std::make_unique<TCF_Preview7>();
-        form->ppViewer1->setReport(rep.get());
+        form->viewer->setReport(rep.get());
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    report::ReportViewer* viewer() const { return form->ppViewer1; }
+    report::ReportViewer* viewer() const { return form->viewer; }
 
 private slots:
     void initTestCase()
@@ -85,58 +85,58 @@ private slots:
             QVERIFY2(form->findChild<QObject*>(name), name);
         QCOMPARE(form->B_Sair->text(), "&Sair");
         QCOMPARE(form->B_Imprime->toolTip(), "Imprimir o relatório");
-        QCOMPARE(form->SpeedButton5->toolTip(), "Próxima página");
-        QCOMPARE(form->NumEdit1->toolTip(), "Ir para a página ...");
-        QCOMPARE(form->NumEdit1->Decimals(), 0);
-        QCOMPARE(form->NumEdit1->size(), QSize(34, 24));
-        QCOMPARE(form->NumEdit1->Alignment(), TNumEdit::taCenter);
+        QCOMPARE(form->nextPageButton->toolTip(), "Próxima página");
+        QCOMPARE(form->pageField->toolTip(), "Ir para a página ...");
+        QCOMPARE(form->pageField->Decimals(), 0);
+        QCOMPARE(form->pageField->size(), QSize(34, 24));
+        QCOMPARE(form->pageField->Alignment(), TNumEdit::taCenter);
         QCOMPARE(viewer()->deadSpace(), 30);
         QCOMPARE(viewer()->backgroundColor(), form->palette().color(QPalette::Dark));
         QCOMPARE(viewer()->pageColor(), form->palette().color(QPalette::Base));
         QStringList captions;
-        for (QAction* a : form->PopupMenu1->actions())
+        for (QAction* a : form->contextMenu->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, QStringList({"Imprime", "-", "Ir para página ...", "Zoom", "-", "Sair"}));
-        QCOMPARE(form->Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-        QCOMPARE(form->Irparapgina1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
-        QCOMPARE(form->Zoom1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(form->printAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(form->goToPageAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        QCOMPARE(form->zoomAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(form->closeAction->shortcut(), QKeySequence(Qt::Key_Escape));
     }
 
     void popupMenuOnRightClick()
     {
         open(2);
         QTimer::singleShot(0, [this] {
-            QTRY_VERIFY(form->PopupMenu1->isVisible());
-            form->PopupMenu1->close();
+            QTRY_VERIFY(form->contextMenu->isVisible());
+            form->contextMenu->close();
         });
-        const QPoint at = form->ppViewer1->viewport()->rect().center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->ppViewer1->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(form->ppViewer1->viewport(), &e);
-        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+        const QPoint at = form->viewer->viewport()->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->viewer->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form->viewer->viewport(), &e);
+        QTRY_VERIFY(!form->contextMenu->isVisible());
         QCOMPARE(rep->generations, 1);
     }
 
     void generatedOnceOnOpening()
     {
         open(5);
-        QVERIFY(form->NumEdit1->hasFocus());
+        QVERIFY(form->pageField->hasFocus());
         QCOMPARE(rep->generations, 1);
         QVERIFY(form->isExecuted());
         QCOMPARE(viewer()->pageCount(), 5);
         QCOMPARE(viewer()->absolutePageNo(), 1);
         QCOMPARE(form->L_Status->text(), "Página 1 de 5");
-        QCOMPARE(form->TelmorComboBox1->currentIndex(), 0);
+        QCOMPARE(form->zoomList->currentIndex(), 0);
         QCOMPARE(viewer()->zoomSetting(), Zoom::PageWidth);
 
         // Leaving and coming back by Tab, click and Ctrl+G does not generate again.
-        QTest::keyClick(form->NumEdit1, Qt::Key_Tab);
-        QVERIFY(form->TelmorComboBox1->hasFocus());
-        QTest::mouseClick(form->NumEdit1, Qt::LeftButton);
-        QVERIFY(form->NumEdit1->hasFocus());
-        form->TelmorComboBox1->setFocus();
-        QTest::keyClick(form->TelmorComboBox1, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(form->NumEdit1->hasFocus());
+        QTest::keyClick(form->pageField, Qt::Key_Tab);
+        QVERIFY(form->zoomList->hasFocus());
+        QTest::mouseClick(form->pageField, Qt::LeftButton);
+        QVERIFY(form->pageField->hasFocus());
+        form->zoomList->setFocus();
+        QTest::keyClick(form->zoomList, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(form->pageField->hasFocus());
         QCOMPARE(rep->generations, 1);
     }
 
@@ -144,7 +144,7 @@ private slots:
     {
         rep = std::make_unique<FakeReport>(4);
         form = std::make_unique<TCF_Preview7>();
-        form->ppViewer1->setReport(rep.get());
+        form->viewer->setReport(rep.get());
         QStringList statuses;
         QList<int> shownPages;
         rep->afterPage = [&](int) {
@@ -156,18 +156,18 @@ private slots:
         QCOMPARE(statuses.value(0), "Gerando página 1...");
         QCOMPARE(statuses.value(3), "Gerando página 4...");
         QCOMPARE(shownPages.value(0), 1); // the first page is up before the rest exists
-        QCOMPARE(form->NumEdit1->text(), "1");
+        QCOMPARE(form->pageField->text(), "1");
     }
 
     void zoomChangeFocusesPageFieldWithoutGenerating()
     {
         open(3);
-        QTest::keyClick(form->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(form->TelmorComboBox1->hasFocus());
-        QTest::keyClick(form->TelmorComboBox1, Qt::Key_Down);
-        QCOMPARE(form->TelmorComboBox1->currentText(), "Página Inteira");
+        QTest::keyClick(form->pageField, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(form->zoomList->hasFocus());
+        QTest::keyClick(form->zoomList, Qt::Key_Down);
+        QCOMPARE(form->zoomList->currentText(), "Página Inteira");
         QCOMPARE(viewer()->zoomSetting(), Zoom::WholePage);
-        QVERIFY(form->NumEdit1->hasFocus());
+        QVERIFY(form->pageField->hasFocus());
         QCOMPARE(rep->generations, 1);
     }
 
@@ -192,9 +192,9 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, percent);
         open(2);
-        QCOMPARE(form->TelmorComboBox1->count(), 9);
-        form->TelmorComboBox1->setCurrentIndex(index);
-        emit form->TelmorComboBox1->activated(index);
+        QCOMPARE(form->zoomList->count(), 9);
+        form->zoomList->setCurrentIndex(index);
+        emit form->zoomList->activated(index);
         QCOMPARE(int(viewer()->zoomSetting()), setting);
         QCOMPARE(viewer()->zoomPercentage(), percent);
         const double actual = viewer()->logicalDpiX() / 25.4;
@@ -205,31 +205,31 @@ private slots:
             QCOMPARE(viewer()->scale(), avail / 297.0);
         else
             QVERIFY(viewer()->scale() * 210 <= viewer()->clientHeight() - 2 * viewer()->deadSpace() + 0.5);
-        QVERIFY(form->NumEdit1->hasFocus());
+        QVERIFY(form->pageField->hasFocus());
     }
 
     void normalSizeEqualsHundredPercent()
     {
         open(2);
-        form->TelmorComboBox1->setCurrentIndex(2);
-        emit form->TelmorComboBox1->activated(2);
+        form->zoomList->setCurrentIndex(2);
+        emit form->zoomList->activated(2);
         const double normal = viewer()->scale();
-        form->TelmorComboBox1->setCurrentIndex(5);
-        emit form->TelmorComboBox1->activated(5);
+        form->zoomList->setCurrentIndex(5);
+        emit form->zoomList->activated(5);
         QVERIFY(viewer()->scale() < normal);
-        form->TelmorComboBox1->setCurrentIndex(7);
-        emit form->TelmorComboBox1->activated(7);
+        form->zoomList->setCurrentIndex(7);
+        emit form->zoomList->activated(7);
         QCOMPARE(viewer()->scale(), normal);
     }
 
     void pageDownAndUpCrossPages()
     {
         open(3);
-        form->TelmorComboBox1->setCurrentIndex(8); // 150%: the page is taller than the window
-        emit form->TelmorComboBox1->activated(8);
+        form->zoomList->setCurrentIndex(8); // 150%: the page is taller than the window
+        emit form->zoomList->activated(8);
         const int bottom = viewer()->verticalRange() - viewer()->clientHeight();
         QVERIFY(bottom > 10 * viewer()->verticalIncrement());
-        QWidget* field = form->NumEdit1;
+        QWidget* field = form->pageField;
 
         QTest::keyClick(field, Qt::Key_PageDown);
         QCOMPARE(viewer()->verticalPosition(), 10 * viewer()->verticalIncrement());
@@ -239,7 +239,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_PageDown);
         QCOMPARE(viewer()->absolutePageNo(), 2);
         QCOMPARE(viewer()->verticalPosition(), 0);
-        QCOMPARE(form->NumEdit1->Value(), 2.0);
+        QCOMPARE(form->pageField->Value(), 2.0);
 
         QTest::keyClick(field, Qt::Key_PageUp);
         QCOMPARE(viewer()->absolutePageNo(), 1);
@@ -262,75 +262,75 @@ private slots:
     void pageDownWhenThePageFits()
     {
         open(3);
-        form->TelmorComboBox1->setCurrentIndex(1); // whole page: nothing to scroll
-        emit form->TelmorComboBox1->activated(1);
-        QTest::keyClick(form->NumEdit1, Qt::Key_PageDown);
+        form->zoomList->setCurrentIndex(1); // whole page: nothing to scroll
+        emit form->zoomList->activated(1);
+        QTest::keyClick(form->pageField, Qt::Key_PageDown);
         QCOMPARE(viewer()->absolutePageNo(), 2);
-        QTest::keyClick(form->NumEdit1, Qt::Key_PageUp);
+        QTest::keyClick(form->pageField, Qt::Key_PageUp);
         QCOMPARE(viewer()->absolutePageNo(), 1);
         // No page before the first: Page Up stays where it is.
-        QTest::keyClick(form->NumEdit1, Qt::Key_PageUp);
+        QTest::keyClick(form->pageField, Qt::Key_PageUp);
         QCOMPARE(viewer()->absolutePageNo(), 1);
     }
 
     void ctrlEndAndCtrlShiftEnd()
     {
         open(6);
-        form->TelmorComboBox1->setCurrentIndex(7);
-        emit form->TelmorComboBox1->activated(7);
+        form->zoomList->setCurrentIndex(7);
+        emit form->zoomList->activated(7);
         const int bottom = viewer()->verticalRange() - viewer()->clientHeight();
         QVERIFY(bottom > 0);
-        QTest::keyClick(form->NumEdit1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(form->pageField, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(viewer()->absolutePageNo(), 1);
         QCOMPARE(viewer()->verticalPosition(), bottom);
-        QTest::keyClick(form->NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(form->pageField, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(viewer()->absolutePageNo(), 6);
-        QCOMPARE(form->NumEdit1->Value(), 6.0);
-        QTest::keyClick(form->NumEdit1, Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(form->pageField->Value(), 6.0);
+        QTest::keyClick(form->pageField, Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(viewer()->absolutePageNo(), 6);
-        QTest::keyClick(form->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(form->pageField, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(viewer()->absolutePageNo(), 1);
     }
 
     void pagingButtons()
     {
         open(4);
-        form->SpeedButton6->click();
+        form->lastPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 4);
-        form->SpeedButton4->click();
+        form->priorPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 3);
         QCOMPARE(form->L_Status->text(), "Página 3 de 4");
-        form->SpeedButton3->click();
+        form->firstPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 1);
-        form->SpeedButton5->click();
+        form->nextPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 2);
-        QCOMPARE(form->NumEdit1->Value(), 2.0);
+        QCOMPARE(form->pageField->Value(), 2.0);
     }
 
     void enterGoesToTypedPageAndBeeps()
     {
         open(5);
-        QTest::keyClicks(form->NumEdit1, "3");
+        QTest::keyClicks(form->pageField, "3");
         const int beeps = TNumEdit::BeepCount();
-        QTest::keyClick(form->NumEdit1, Qt::Key_Return);
+        QTest::keyClick(form->pageField, Qt::Key_Return);
         QCOMPARE(viewer()->absolutePageNo(), 3);
-        QVERIFY(form->NumEdit1->hasFocus());
+        QVERIFY(form->pageField->hasFocus());
         QCOMPARE(TNumEdit::BeepCount(), beeps + 1);
         // Past the end: the viewer shows the last page.
-        form->NumEdit1->selectAll();
-        QTest::keyClicks(form->NumEdit1, "99");
-        QTest::keyClick(form->NumEdit1, Qt::Key_Tab);
+        form->pageField->selectAll();
+        QTest::keyClicks(form->pageField, "99");
+        QTest::keyClick(form->pageField, Qt::Key_Tab);
         QCOMPARE(viewer()->absolutePageNo(), 5);
     }
 
     void pastedFractionIsAnError()
     {
         open(5);
-        form->SpeedButton5->click();
-        form->NumEdit1->setText("1,5"); // pasting can bring what typing cannot
+        form->nextPageButton->click();
+        form->pageField->setText("1,5"); // pasting can bring what typing cannot
         MessageBoxCloser closer;
         closer.arm();
-        QTest::keyClick(form->NumEdit1, Qt::Key_Return);
+        QTest::keyClick(form->pageField, Qt::Key_Return);
         QCOMPARE(closer.seen, 1);
         QVERIFY(closer.text.contains("1,5"));
         QCOMPARE(viewer()->absolutePageNo(), 2);
@@ -339,14 +339,14 @@ private slots:
     void pageFieldShowsThousandsUnfocused()
     {
         open(1300);
-        QTest::keyClicks(form->NumEdit1, "1234");
-        QTest::keyClick(form->NumEdit1, Qt::Key_Tab);
+        QTest::keyClicks(form->pageField, "1234");
+        QTest::keyClick(form->pageField, Qt::Key_Tab);
         QCOMPARE(viewer()->absolutePageNo(), 1234);
-        QVERIFY(!form->NumEdit1->hasFocus());
-        QCOMPARE(form->NumEdit1->text(), "1234");
-        QCOMPARE(form->NumEdit1->DisplayText(), "1.234");
+        QVERIFY(!form->pageField->hasFocus());
+        QCOMPARE(form->pageField->text(), "1234");
+        QCOMPARE(form->pageField->DisplayText(), "1.234");
         // Wide enough for the last page number.
-        QVERIFY(form->NumEdit1->width() > form->NumEdit1->fontMetrics().horizontalAdvance("1.300"));
+        QVERIFY(form->pageField->width() > form->pageField->fontMetrics().horizontalAdvance("1.300"));
     }
 
     void escCloses_data()
@@ -388,8 +388,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QTimer::singleShot(0, [&] {
                 QTest::qWaitForWindowActive(&f);
-                fieldFocused << f.NumEdit1->hasFocus();
-                f.TelmorComboBox1->setFocus(); // left elsewhere when closing
+                fieldFocused << f.pageField->hasFocus();
+                f.zoomList->setFocus(); // left elsewhere when closing
                 f.B_Sair->click();
             });
             f.Execute(&r);
@@ -403,7 +403,7 @@ private slots:
         rep = std::make_unique<FakeReport>(3);
         rep->failuresLeft = 1;
         form = std::make_unique<TCF_Preview7>();
-        form->ppViewer1->setReport(rep.get());
+        form->viewer->setReport(rep.get());
         MessageBoxCloser closer;
         closer.arm();
         form->show();
@@ -414,12 +414,12 @@ private slots:
         QCOMPARE(viewer()->pageCount(), 0);
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QVERIFY(form->NumEdit1->hasFocus());
+        QVERIFY(form->pageField->hasFocus());
         // Coming back from the message is no new entry.
         QCOMPARE(rep->generations, 1);
         // The next entry into the page field tries again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::mouseClick(form->NumEdit1, Qt::LeftButton);
+        QTest::mouseClick(form->pageField, Qt::LeftButton);
         QCOMPARE(rep->generations, 2);
         QVERIFY(form->isExecuted());
         QCOMPARE(viewer()->pageCount(), 3);
@@ -428,7 +428,7 @@ private slots:
     void printFromPreview()
     {
         open(2);
-        QTest::keyClick(form->NumEdit1, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(form->pageField, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(rep->prints, 1);
         QCOMPARE(rep->printedDevice, report::Device::Printer);
         QCOMPARE(rep->device(), report::Device::Screen);
@@ -437,7 +437,7 @@ private slots:
         rep->printError = "Nenhuma impressora instalada";
         MessageBoxCloser closer;
         closer.arm();
-        form->Imprime1->trigger();
+        form->printAction->trigger();
         QCOMPARE(closer.text, "Nenhuma impressora instalada");
         QVERIFY(form->isVisible());
     }
@@ -466,40 +466,40 @@ private slots:
     {
         open(5);
         // Outline and thumbnails show on opening; each can be hidden.
-        QVERIFY(form->OutlinePanel1->isVisible());
-        QVERIFY(form->Thumbnails1->isVisible());
+        QVERIFY(form->outlinePanel->isVisible());
+        QVERIFY(form->thumbnails->isVisible());
         QVERIFY(form->B_Indice->isEnabled());
-        QCOMPARE(form->OutlinePanel1->topLevelItemCount(), 5);
-        QTreeWidgetItem* item = form->OutlinePanel1->topLevelItem(3);
+        QCOMPARE(form->outlinePanel->topLevelItemCount(), 5);
+        QTreeWidgetItem* item = form->outlinePanel->topLevelItem(3);
         QCOMPARE(item->text(0), "Câmara 4");
-        const QRect r = form->OutlinePanel1->visualItemRect(item);
-        QTest::mouseClick(form->OutlinePanel1->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = form->outlinePanel->visualItemRect(item);
+        QTest::mouseClick(form->outlinePanel->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(viewer()->absolutePageNo(), 4);
-        QCOMPARE(form->NumEdit1->Value(), 4.0);
+        QCOMPARE(form->pageField->Value(), 4.0);
         form->B_Indice->click();
-        QVERIFY(!form->OutlinePanel1->isVisible());
+        QVERIFY(!form->outlinePanel->isVisible());
         form->B_Miniaturas->click();
-        QVERIFY(!form->Thumbnails1->isVisible());
+        QVERIFY(!form->thumbnails->isVisible());
         form->B_Miniaturas->click();
-        QVERIFY(form->Thumbnails1->isVisible());
+        QVERIFY(form->thumbnails->isVisible());
         // A click on a thumbnail goes to its page.
-        QTest::mouseClick(form->Thumbnails1->viewport(), Qt::LeftButton, {},
-                          form->Thumbnails1->thumbnailRect(2).center());
-        QCOMPARE(form->NumEdit1->Value(), 2.0);
+        QTest::mouseClick(form->thumbnails->viewport(), Qt::LeftButton, {},
+                          form->thumbnails->thumbnailRect(2).center());
+        QCOMPARE(form->pageField->Value(), 2.0);
     }
 
     void findAcrossPages()
     {
         open(5);
-        QTest::keyClick(form->NumEdit1, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(form->FindBar1->isVisible());
-        QLineEdit* find = form->FindBar1->editor();
+        QTest::keyClick(form->pageField, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(form->findBar->isVisible());
+        QLineEdit* find = form->findBar->editor();
         QVERIFY(find->hasFocus());
         QTest::keyClicks(find, "camara 4"); // accents and case ignored
         QTest::keyClick(find, Qt::Key_Return);
         QCOMPARE(viewer()->absolutePageNo(), 4);
         QCOMPARE(viewer()->highlight(), QRectF(10, 20, 60, 6));
-        QCOMPARE(form->FindBar1->resultText(), "1 de 1");
+        QCOMPARE(form->findBar->resultText(), "1 de 1");
 
         find->selectAll();
         QTest::keyClicks(find, "RODAPE");
@@ -511,12 +511,12 @@ private slots:
         QCOMPARE(viewer()->absolutePageNo(), 1);
         QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(viewer()->absolutePageNo(), 5);
-        QCOMPARE(form->FindBar1->resultText(), "5 de 5");
+        QCOMPARE(form->findBar->resultText(), "5 de 5");
 
         find->selectAll();
         QTest::keyClicks(find, "inexistente");
         QTest::keyClick(find, Qt::Key_Return);
-        QCOMPARE(form->FindBar1->resultText(), "Não encontrado");
+        QCOMPARE(form->findBar->resultText(), "Não encontrado");
         QVERIFY(!viewer()->highlight().isValid());
         QCOMPARE(rep->generations, 1);
     }

@@ -109,12 +109,12 @@ private slots:
             ++headers;
             if (headers == 2) { // the first chamber's page is done by now
                 statusWhileGenerating << form.L_Status->text();
-                pageShown << int(form.ppViewer1->document() != nullptr) << form.ppViewer1->pageCount();
+                pageShown << int(form.viewer->document() != nullptr) << form.viewer->pageCount();
             }
         };
-        form.ppViewer1->setReport(&r.rep);
+        form.viewer->setReport(&r.rep);
         QStringList progress;
-        connect(form.ppViewer1, &ReportViewer::statusChanged, this, [&](const QString& text) {
+        connect(form.viewer, &ReportViewer::statusChanged, this, [&](const QString& text) {
             if (text.startsWith(QStringLiteral("Gerando página")))
                 progress << text;
         });
@@ -124,8 +124,8 @@ private slots:
         // One progress text per page, the viewer's and the engine's agreeing.
         QCOMPARE(progress, QStringList({"Gerando página 1...", "Gerando página 2...", "Gerando página 3...",
                                         "Gerando página 4..."}));
-        QVERIFY(form.ppViewer1->document() != nullptr);
-        QCOMPARE(form.ppViewer1->pageCount(), 4);
+        QVERIFY(form.viewer->document() != nullptr);
+        QCOMPARE(form.viewer->pageCount(), 4);
         QVERIFY(statusWhileGenerating.value(0).startsWith("Gerando página 1"));
         // The viewer held the growing document, its first page done.
         QCOMPARE(pageShown.value(0), 1);
@@ -133,43 +133,43 @@ private slots:
         QCOMPARE(form.L_Status->text(), "Página 1 de 4");
 
         // Refocusing and zooming do not run the band events again.
-        form.TelmorComboBox1->setFocus();
-        form.TelmorComboBox1->setCurrentIndex(1);
-        emit form.TelmorComboBox1->activated(1);
-        QVERIFY(form.NumEdit1->hasFocus());
+        form.zoomList->setFocus();
+        form.zoomList->setCurrentIndex(1);
+        emit form.zoomList->activated(1);
+        QVERIFY(form.pageField->hasFocus());
         QCOMPARE(headers, 3);
 
-        QTest::keyClick(form.NumEdit1, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(form.ppViewer1->absolutePageNo(), 4);
+        QTest::keyClick(form.pageField, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(form.viewer->absolutePageNo(), 4);
 
         // Outline nodes from the group, one per chamber, shown on opening.
-        QVERIFY(form.OutlinePanel1->isVisible());
-        QCOMPARE(form.OutlinePanel1->topLevelItemCount(), 3);
-        QCOMPARE(form.OutlinePanel1->topLevelItem(1)->childCount(), 1);
-        QCOMPARE(form.OutlinePanel1->topLevelItem(1)->child(0)->text(0), "Página 2");
-        QCOMPARE(form.OutlinePanel1->topLevelItem(1)->text(0), "CÂMARA 02");
-        QTest::mouseClick(form.OutlinePanel1->viewport(), Qt::LeftButton, {},
-                          form.OutlinePanel1->visualItemRect(form.OutlinePanel1->topLevelItem(1)).center());
-        QCOMPARE(form.ppViewer1->absolutePageNo(), 2);
+        QVERIFY(form.outlinePanel->isVisible());
+        QCOMPARE(form.outlinePanel->topLevelItemCount(), 3);
+        QCOMPARE(form.outlinePanel->topLevelItem(1)->childCount(), 1);
+        QCOMPARE(form.outlinePanel->topLevelItem(1)->child(0)->text(0), "Página 2");
+        QCOMPARE(form.outlinePanel->topLevelItem(1)->text(0), "CÂMARA 02");
+        QTest::mouseClick(form.outlinePanel->viewport(), Qt::LeftButton, {},
+                          form.outlinePanel->visualItemRect(form.outlinePanel->topLevelItem(1)).center());
+        QCOMPARE(form.viewer->absolutePageNo(), 2);
         // The outline marks the page on show, its chamber opened.
-        QCOMPARE(form.OutlinePanel1->currentItem()->text(0), "Página 2");
-        QVERIFY(form.OutlinePanel1->topLevelItem(1)->isExpanded());
-        form.SpeedButton5->click();
-        QCOMPARE(form.OutlinePanel1->currentItem()->text(0), "Página 3");
+        QCOMPARE(form.outlinePanel->currentItem()->text(0), "Página 2");
+        QVERIFY(form.outlinePanel->topLevelItem(1)->isExpanded());
+        form.nextPageButton->click();
+        QCOMPARE(form.outlinePanel->currentItem()->text(0), "Página 3");
 
         // Find reaches every page.
-        QTest::keyClick(form.NumEdit1, Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(form.FindBar1->editor(), "camara 03");
-        QTest::keyClick(form.FindBar1->editor(), Qt::Key_Return);
-        QCOMPARE(form.ppViewer1->absolutePageNo(), 3);
-        QCOMPARE(form.FindBar1->resultText(), "1 de 1");
+        QTest::keyClick(form.pageField, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(form.findBar->editor(), "camara 03");
+        QTest::keyClick(form.findBar->editor(), Qt::Key_Return);
+        QCOMPARE(form.viewer->absolutePageNo(), 3);
+        QCOMPARE(form.findBar->resultText(), "1 de 1");
     }
 
     void pdfFromThePreview()
     {
         ChamberReport r;
         TCF_Preview7 form;
-        form.ppViewer1->setReport(&r.rep);
+        form.viewer->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTemporaryDir dir;
@@ -213,7 +213,7 @@ private slots:
         int headers = 0;
         r.onChamber = [&] { ++headers; };
         TCF_Preview7 form;
-        form.ppViewer1->setReport(&r.rep);
+        form.viewer->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(headers, 3);
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(xlsx.read(2), QByteArray("PK"));
         QCOMPARE(headers, 6);
         QVERIFY(!r.rep.recordSheets);
-        QCOMPARE(form.ppViewer1->pageCount(), 4);
+        QCOMPARE(form.viewer->pageCount(), 4);
 
         MessageBoxes boxes;
         boxes.arm();
@@ -260,7 +260,7 @@ private slots:
         auto cancel = [&] {
             armed = false;
             bandsAtCancel = bands;
-            pagesAtCancel = form.ppViewer1->pageCount();
+            pagesAtCancel = form.viewer->pageCount();
             QVERIFY(form.B_Cancelar->isVisible());
             QVERIFY(!form.B_Imprime->isEnabled());
             if (how == u"Cancelar")
@@ -291,7 +291,7 @@ private slots:
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, &form, &QDialog::reject);
         watchdog.start(20000);
-        connect(form.ppViewer1, &ReportViewer::generatingChanged, &form, [&](bool generating) {
+        connect(form.viewer, &ReportViewer::generatingChanged, &form, [&](bool generating) {
             if (generating || how == u"close")
                 return;
             QTimer::singleShot(0, &form, [&] {
@@ -302,11 +302,11 @@ private slots:
         });
         form.Execute(&r.rep);
         QCOMPARE(bands, bandsAtCancel);         // not one band after the request
-        const Document* doc = form.ppViewer1->document();
+        const Document* doc = form.viewer->document();
         QVERIFY(doc && doc->isCancelled());
         QVERIFY(!doc->isComplete());
-        QCOMPARE(form.ppViewer1->pageCount(), inSummary ? 402 : 1);
-        QVERIFY(pagesAtCancel <= form.ppViewer1->pageCount());
+        QCOMPARE(form.viewer->pageCount(), inSummary ? 402 : 1);
+        QVERIFY(pagesAtCancel <= form.viewer->pageCount());
         QVERIFY(watchdog.isActive());
         QVERIFY(!form.isVisible());
         if (how != u"close") {
@@ -321,8 +321,8 @@ private slots:
         // The next request runs to the end.
         how = QString();
         form.Execute(&r.rep);
-        QVERIFY(form.ppViewer1->document()->isComplete());
-        QCOMPARE(form.ppViewer1->pageCount(), 403);
+        QVERIFY(form.viewer->document()->isComplete());
+        QCOMPARE(form.viewer->pageCount(), 403);
         QVERIFY(!form.isVisible());
     }
 
@@ -332,7 +332,7 @@ private slots:
         r.rep.printerName = QStringLiteral("Impressora Inexistente R08");
         r.rep.showPrintDialog = false;
         TCF_Preview7 form;
-        form.ppViewer1->setReport(&r.rep);
+        form.viewer->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         MessageBoxes boxes;
@@ -348,11 +348,11 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         boxes.arm();
-        QTest::keyClick(form.NumEdit1, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(form.pageField, Qt::Key_P, Qt::ControlModifier);
         QTRY_COMPARE(shown.size(), 2);
         QVERIFY(shown[1].contains(QStringLiteral("Impressora Inexistente R08")));
         QVERIFY(form.isVisible());
-        QCOMPARE(form.ppViewer1->pageCount(), 4);
+        QCOMPARE(form.viewer->pageCount(), 4);
         QCOMPARE(r.rep.device(), report::Device::Screen);
     }
 
@@ -365,23 +365,23 @@ private slots:
                 throw std::runtime_error("Tabela de câmaras indisponível");
         };
         TCF_Preview7 form;
-        form.ppViewer1->setReport(&r.rep);
+        form.viewer->setReport(&r.rep);
         MessageBoxes boxes;
         boxes.arm();
         form.show();
         QTRY_COMPARE(boxes.shown.size(), 1);
         QVERIFY(boxes.shown[0].contains("Tabela de câmaras indisponível"));
         QVERIFY(!form.isExecuted());
-        QCOMPARE(form.ppViewer1->pageCount(), 0);
+        QCOMPARE(form.viewer->pageCount(), 0);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
         fail = false;
-        QTest::keyClick(form.NumEdit1, Qt::Key_Tab);
-        QTest::keyClick(form.TelmorComboBox1, Qt::Key_Backtab);
-        QVERIFY(form.NumEdit1->hasFocus());
+        QTest::keyClick(form.pageField, Qt::Key_Tab);
+        QTest::keyClick(form.zoomList, Qt::Key_Backtab);
+        QVERIFY(form.pageField->hasFocus());
         QVERIFY(form.isExecuted());
-        QCOMPARE(form.ppViewer1->pageCount(), 4);
+        QCOMPARE(form.viewer->pageCount(), 4);
         QCOMPARE(form.L_Status->text(), "Página 1 de 4");
     }
 };
