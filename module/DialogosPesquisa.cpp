@@ -8,7 +8,7 @@
 TF_PesquisaGlobal7* F_PesquisaGlobal7 = nullptr;
 TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report = nullptr;
 
-namespace r08 {
+namespace pesquisa {
 
 void criarDialogos()
 {
@@ -26,4 +26,4 @@ void destruirDialogos()
     delete b;
 }
 
-} // namespace r08
+} // namespace pesquisa

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace r08 {
+namespace conexao {
 
 QStringList linhasParametros(const char* ansiText)
 {
@@ -31,4 +31,4 @@ QString valorParametro(const QStringList& linhas, const QString& chave)
     return {};
 }
 
-} // namespace r08
+} // namespace conexao

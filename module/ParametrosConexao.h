@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace r08 {
+namespace conexao {
 
 // Decodes the text and splits it at CR, LF or CR LF.
 QStringList linhasParametros(const char* ansiText);
@@ -14,4 +14,4 @@ QStringList linhasParametros(const char* ansiText);
 // first "=". Empty when no line has the key.
 QString valorParametro(const QStringList& linhas, const QString& chave);
 
-} // namespace r08
+} // namespace conexao

@@ -62,7 +62,7 @@ void startUp()
     app::ensureApplication();
     app::loadSeparatorsFromLocale();
     Global_Library = new TGlobal_Library();
-    r08::criarDialogos();
+    pesquisa::criarDialogos();
     app::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
@@ -117,14 +117,14 @@ void ExibeFormulario(QWidget* form, bool modal)
 void DBSyncXE(void*, void*, const char* parametros)
 {
     app::ensureApplication();
-    const QStringList linhas = r08::linhasParametros(parametros);
+    const QStringList linhas = conexao::linhasParametros(parametros);
     data::Connection& c = conexaoGlobal();
     // A new DBSyncXE always starts a new session with the new parameters.
     c.close();
-    c.setParam(QStringLiteral("Database"), r08::valorParametro(linhas, QStringLiteral("SERVER NAME")));
-    c.setParam(QStringLiteral("User_Name"), r08::valorParametro(linhas, QStringLiteral("USER NAME")));
-    c.setParam(QStringLiteral("Password"), r08::valorParametro(linhas, QStringLiteral("PASSWORD")));
-    const QString empresa = r08::valorParametro(linhas, QStringLiteral("DEFAULT COMPANY"));
+    c.setParam(QStringLiteral("Database"), conexao::valorParametro(linhas, QStringLiteral("SERVER NAME")));
+    c.setParam(QStringLiteral("User_Name"), conexao::valorParametro(linhas, QStringLiteral("USER NAME")));
+    c.setParam(QStringLiteral("Password"), conexao::valorParametro(linhas, QStringLiteral("PASSWORD")));
+    const QString empresa = conexao::valorParametro(linhas, QStringLiteral("DEFAULT COMPANY"));
     if (empresa.isEmpty())
         c.removeParam(QStringLiteral("DEFAULT COMPANY"));
     else
@@ -147,7 +147,7 @@ void Ex_F_RMapeamentoCamaraResfriamentoV7(void*, unsigned char modal)
 
 void LibExit()
 {
-    r08::destruirDialogos();
+    pesquisa::destruirDialogos();
     delete Global_Library;
     Global_Library = nullptr;
 }

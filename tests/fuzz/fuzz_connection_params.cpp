@@ -12,21 +12,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);   // the host's text ends at a NUL
-    const QStringList lines = r08::linhasParametros(text.c_str());
+    const QStringList lines = conexao::linhasParametros(text.c_str());
     for (const QString& l : lines)
         fuzzCheck(!l.contains(u'\r') && !l.contains(u'\n'), "a line holds a line break");
 
     const QString written = lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\n");
     const QByteArray again = app::toAnsi(written);
     if (app::fromAnsi(again) == written && !again.contains('\0'))
-        fuzzCheck(r08::linhasParametros(again.constData()) == lines, "the lines do not read back from their own text");
+        fuzzCheck(conexao::linhasParametros(again.constData()) == lines, "the lines do not read back from their own text");
 
     QStringList keys{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"), QStringLiteral("PASSWORD"),
                      QStringLiteral("DEFAULT COMPANY")};
     for (const QString& l : lines.mid(0, 8))
         keys << l.section(u'=', 0, 0);
     for (const QString& key : keys) {
-        const QString value = r08::valorParametro(lines, key);
+        const QString value = conexao::valorParametro(lines, key);
         if (value.isEmpty())
             continue;
         bool named = false;

@@ -59,15 +59,15 @@ void TestApp::parameterText()
     QFETCH(QByteArray, text);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QCOMPARE(r08::valorParametro(r08::linhasParametros(text.constData()), key), value);
+    QCOMPARE(conexao::valorParametro(conexao::linhasParametros(text.constData()), key), value);
 }
 
 void TestApp::parameterTextIsAnsi()
 {
     // "Câmara" in Windows-1252: â is 0xE2.
     const QByteArray text("USER NAME=C\xE2mara\r\n");
-    QCOMPARE(r08::valorParametro(r08::linhasParametros(text.constData()), QStringLiteral("USER NAME")), QStringLiteral("Câmara"));
-    QVERIFY(r08::linhasParametros(nullptr).isEmpty());
+    QCOMPARE(conexao::valorParametro(conexao::linhasParametros(text.constData()), QStringLiteral("USER NAME")), QStringLiteral("Câmara"));
+    QVERIFY(conexao::linhasParametros(nullptr).isEmpty());
     QCOMPARE(app::toAnsi(QStringLiteral("ç")), QByteArray("\xE7"));
 }
 
