@@ -7,10 +7,12 @@ set(R08_TEST_ENVIRONMENT
   ${R08_SANITIZER_ENVIRONMENT})
 
 # r08_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
-# One Qt Test executable registered with CTest.
+# One Qt Test executable registered with CTest. Sources include from the
+# project's root, so the shared test support is "tests/support/...".
 function(r08_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${R08_TEST_ENVIRONMENT}" TIMEOUT 600)

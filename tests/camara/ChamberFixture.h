@@ -17,46 +17,30 @@
 //   chamber 6 "CÂMARA 01" (code 201): carcass 6, lot 4 (destination MI), seq 1, final classification UE
 // Line 30 (company 1) is a boning line and never listed.
 
-#include "ServerContract.h"
+#include "tests/support/ServerFixture.h"
+
 #include "ServerFiles.h"
 #include "SqliteUtil.h"
 #include "demo/DemoLogo.h"
 
-#include <QByteArray>
 #include <QDate>
-#include <QSettings>
-#include <QTemporaryDir>
 
-struct ChamberFixture {
-    static constexpr const char* kRolePassword = "ROLEPW_CAMARA_1";
+struct ChamberFixture : ServerFixture {
     static QDate day() { return QDate(2026, 3, 5); }
-    QTemporaryDir dir;
-    QString server;
-    QString ini;
 
     ChamberFixture()
+        : ServerFixture({{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2}}}, QStringLiteral("ROLEPW_CAMARA_1"))
     {
-        server = dir.filePath(QStringLiteral("server"));
-        embedded::createServer(server, {{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2}}},
-                               QString::fromLatin1(kRolePassword));
-        ini = dir.filePath(QStringLiteral("r08.ini"));
-        QSettings s(ini, QSettings::IniFormat);
-        s.setValue(QStringLiteral("R08/Driver"), QStringLiteral("EMBEDDED"));
-        s.setValue(QStringLiteral("R08/SenhaRole"), QString::fromLatin1(kRolePassword));
-        s.sync();
-        qputenv("R08_SETTINGS", ini.toLocal8Bit());
-        qunsetenv("R08_SENHA_ROLE");
-        qunsetenv("R08_DRIVER");
         fill();
     }
 
     // Plain SQL on the server's files (SQLite), for a test's own rows.
     void exec(const QString& sql) const { embedded::openServerFiles(server)->exec(sql); }
 
+    // The parameter text of the operator, logged on to `company`.
     QByteArray text(const QString& company = QStringLiteral("1")) const
     {
-        return "SERVER NAME=" + server.toLocal8Bit() + "\r\nUSER NAME=OPERADOR\r\nPASSWORD=Segredo1\r\nDEFAULT COMPANY="
-            + company.toLatin1() + "\r\n";
+        return ServerFixture::text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), company);
     }
 
 private:

@@ -3,7 +3,7 @@
 // two buttons, with the modal windows answered by a timer.
 
 #include "ChamberFixture.h"
-#include "tests/forms/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 
 #include "forms/U_Preview7.h"
 #include "module/DialogosPesquisa.h"

@@ -1,6 +1,6 @@
 // Scratch-table routines, server clock and company logo on Global_Library's connection.
 
-#include "../module/ServerFixture.h"
+#include "tests/support/ServerFixture.h"
 #include "db/ClausulaIn.h"
 #include "db/DataHoraServidor.h"
 #include "db/LogotipoEmpresa.h"

@@ -1,7 +1,7 @@
 // The printable form base: overridden handlers, the re-entry guard, menu items
 // that click the buttons, and the focus cleared before the handler runs.
 #include "C_Print_Form7.h"
-#include "ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "U_Preview7.h"
 #include "platform/report/Report.h"
 

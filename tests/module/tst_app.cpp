@@ -1,7 +1,6 @@
 // The module's application layer: formatting settings, module settings,
 // message boxes, the error display and the host's parameter text.
 
-#include "ModalDriver.h"
 #include "module/ParametrosConexao.h"
 #include "platform/app/Ansi.h"
 #include "platform/app/Error.h"
@@ -9,9 +8,11 @@
 #include "platform/app/FormatSettings.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/ModuleSettings.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 class TestApp : public QObject {
     Q_OBJECT

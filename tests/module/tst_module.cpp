@@ -1,7 +1,7 @@
 // The module's entry points and Global_Library against a small embedded server.
 
-#include "ModalDriver.h"
-#include "ServerFixture.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ServerFixture.h"
 #include "module/DialogosPesquisa.h"
 #include "module/R81665_SE16149.h"
 #include "module/U_Global_Library.h"

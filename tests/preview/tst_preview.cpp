@@ -1,6 +1,7 @@
 // The preview window driven with real keys, over a hand-built report.
 
 #include "FakeReport.h"
+#include "tests/support/ModalDriver.h"
 #include "NumEdit.h"
 #include "U_Preview7.h"
 #include "platform/report/viewer/FindBar.h"
@@ -20,30 +21,6 @@
 #include <QtTest>
 
 using Zoom = report::ReportViewer::ZoomSetting;
-
-namespace {
-
-// Presses the button of the next modal message box and remembers its text.
-struct MessageBoxCloser {
-    QString text;
-    int seen = 0;
-    void arm()
-    {
-        QTimer::singleShot(50, [this] { poll(); });
-    }
-    void poll()
-    {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            ++seen;
-            QTest::keyClick(box, Qt::Key_Return);
-            return;
-        }
-        QTimer::singleShot(20, [this] { poll(); });
-    }
-};
-
-} // namespace
 
 class TestPreview : public QObject {
     Q_OBJECT
@@ -328,11 +305,10 @@ private slots:
         open(5);
         form->nextPageButton->click();
         form->pageField->setText("1,5"); // pasting can bring what typing cannot
-        MessageBoxCloser closer;
-        closer.arm();
+        ModalDriver boxes;
         QTest::keyClick(form->pageField, Qt::Key_Return);
-        QCOMPARE(closer.seen, 1);
-        QVERIFY(closer.text.contains("1,5"));
+        QCOMPARE(boxes.messages.size(), 1);
+        QVERIFY(boxes.messages[0].contains("1,5"));
         QCOMPARE(viewer()->absolutePageNo(), 2);
     }
 
@@ -404,11 +380,10 @@ private slots:
         rep->failuresLeft = 1;
         form = std::make_unique<TCF_Preview7>();
         form->viewer->setReport(rep.get());
-        MessageBoxCloser closer;
-        closer.arm();
+        ModalDriver boxes;
         form->show();
-        QTRY_COMPARE(closer.seen, 1);
-        QCOMPARE(closer.text, "Falha no evento da banda");
+        QTRY_COMPARE(boxes.messages.size(), 1);
+        QCOMPARE(boxes.messages[0], "Falha no evento da banda");
         QVERIFY(form->isVisible());
         QVERIFY(!form->isExecuted());
         QCOMPARE(viewer()->pageCount(), 0);
@@ -435,10 +410,9 @@ private slots:
         form->B_Imprime->click();
         QCOMPARE(rep->prints, 2);
         rep->printError = "Nenhuma impressora instalada";
-        MessageBoxCloser closer;
-        closer.arm();
+        ModalDriver boxes;
         form->printAction->trigger();
-        QCOMPARE(closer.text, "Nenhuma impressora instalada");
+        QCOMPARE(boxes.messages, QStringList{"Nenhuma impressora instalada"});
         QVERIFY(form->isVisible());
     }
 
@@ -455,10 +429,9 @@ private slots:
         QVERIFY(form->L_Status->text().contains(path));
 
         rep->printError = "Não foi possível gravar o arquivo";
-        MessageBoxCloser closer;
-        closer.arm();
+        ModalDriver boxes;
         QVERIFY(!form->ExportaPDF("/nonexistent/x.pdf"));
-        QCOMPARE(closer.text, "Não foi possível gravar o arquivo");
+        QCOMPARE(boxes.messages, QStringList{"Não foi possível gravar o arquivo"});
         QCOMPARE(rep->device(), report::Device::Screen);
     }
 

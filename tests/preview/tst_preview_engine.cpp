@@ -7,6 +7,7 @@
 #include "platform/report/viewer/FindBar.h"
 #include "platform/report/viewer/OutlinePanel.h"
 #include "platform/report/viewer/ReportViewer.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -72,23 +73,6 @@ struct ChamberReport {
     }
 };
 
-// Presses the button of the next modal message box once armed, keeping its text.
-struct MessageBoxes {
-    QStringList shown;
-    void arm()
-    {
-        QTimer::singleShot(20, [this] { poll(); });
-    }
-    void poll()
-    {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-            return;
-        }
-        QTimer::singleShot(20, [this] { poll(); });
-    }
-};
 
 } // namespace
 
@@ -229,11 +213,10 @@ private slots:
         QVERIFY(!r.rep.recordSheets);
         QCOMPARE(form.viewer->pageCount(), 4);
 
-        MessageBoxes boxes;
-        boxes.arm();
+        ModalDriver boxes;
         QVERIFY(!form.ExportaPlanilha(dir.filePath(QStringLiteral("nao/existe/mapa.xlsx"))));
-        QTRY_COMPARE(boxes.shown.size(), 1);
-        QVERIFY2(boxes.shown[0].contains(QStringLiteral("não existe")), qPrintable(boxes.shown[0]));
+        QTRY_COMPARE(boxes.messages.size(), 1);
+        QVERIFY2(boxes.messages[0].contains(QStringLiteral("não existe")), qPrintable(boxes.messages[0]));
         QVERIFY(form.isVisible());
     }
 
@@ -335,11 +318,10 @@ private slots:
         form.viewer->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        MessageBoxes boxes;
-        QStringList& shown = boxes.shown;
+        ModalDriver boxes;
+        QStringList& shown = boxes.messages;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("nao/existe/mapa.pdf"));
-        boxes.arm();
         QVERIFY(!form.ExportaPDF(file));
         QTRY_COMPARE(shown.size(), 1);
         QVERIFY(!shown[0].isEmpty());
@@ -347,7 +329,6 @@ private slots:
 
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        boxes.arm();
         QTest::keyClick(form.pageField, Qt::Key_P, Qt::ControlModifier);
         QTRY_COMPARE(shown.size(), 2);
         QVERIFY(shown[1].contains(QStringLiteral("Impressora Inexistente R08")));
@@ -366,11 +347,10 @@ private slots:
         };
         TCF_Preview7 form;
         form.viewer->setReport(&r.rep);
-        MessageBoxes boxes;
-        boxes.arm();
+        ModalDriver boxes;
         form.show();
-        QTRY_COMPARE(boxes.shown.size(), 1);
-        QVERIFY(boxes.shown[0].contains("Tabela de câmaras indisponível"));
+        QTRY_COMPARE(boxes.messages.size(), 1);
+        QVERIFY(boxes.messages[0].contains("Tabela de câmaras indisponível"));
         QVERIFY(!form.isExecuted());
         QCOMPARE(form.viewer->pageCount(), 0);
         form.activateWindow();

@@ -1,23 +1,19 @@
 #pragma once
 // A server folder with one user and a few destinations, and a connection to it.
 
-#include "embedded/ServerContract.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
+#include "tests/support/ServerFixture.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
-struct SearchFixture {
-    QTemporaryDir dir;
+struct SearchFixture : ServerFixture {
     std::unique_ptr<data::Connection> connection;
 
-    SearchFixture()
+    SearchFixture() : ServerFixture({{QStringLiteral("TESTE"), QStringLiteral("teste"), {1}}}, QStringLiteral("papel"))
     {
-        embedded::createServer(dir.path(), {{QStringLiteral("TESTE"), QStringLiteral("teste"), {1}}},
-                               QStringLiteral("papel"));
         connection = std::make_unique<data::Connection>(QStringLiteral("search-fixture"));
-        connection->setParam(QStringLiteral("Database"), dir.path());
+        connection->setParam(QStringLiteral("Database"), server);
         connection->setParam(QStringLiteral("User_Name"), QStringLiteral("TESTE"));
         connection->setParam(QStringLiteral("Password"), QStringLiteral("teste"));
         connection->open();

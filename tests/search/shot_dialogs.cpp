@@ -4,7 +4,7 @@
 #include "C_PesquisaGlobal7.h"
 #include "C_Print_Form7.h"
 #include "C_PesquisaGlobal7Report.h"
-#include "ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 
 #include "platform/data/Connection.h"
 #include "platform/widgets/DataSetModel.h"

@@ -1,7 +1,7 @@
 // The single-result lookup dialog: its two styles, ROWID hidden, title click
 // sorting that keeps the search condition.
 #include "C_PesquisaGlobal7.h"
-#include "ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "SearchFixture.h"
 
 #include "platform/widgets/DBGrid.h"

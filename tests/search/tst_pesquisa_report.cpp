@@ -1,7 +1,7 @@
 // The multi-select lookup dialog driven as a person would: real clicks and
 // keys, a timer acting on the modal dialog.
 #include "C_PesquisaGlobal7Report.h"
-#include "ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "SearchFixture.h"
 
 #include "platform/data/ClientDataSet.h"

@@ -1,6 +1,6 @@
 #pragma once
-// A small embedded server for the module's tests: two users, two companies,
-// the role, and the module settings pointing at it.
+// A small embedded server in a temporary folder, for tests: its users, the
+// role password, and module settings pointing at it (R08_SETTINGS).
 
 #include "embedded/ServerContract.h"
 
@@ -15,17 +15,17 @@ struct ServerFixture {
     QString server;
     QString ini;
 
-    ServerFixture()
+    // By default an operator of companies 1 and 2 and another user of company 1.
+    explicit ServerFixture(const QList<embedded::UserSpec>& users = {{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2}},
+                                                                     {QStringLiteral("OUTRO"), QStringLiteral("Outra2"), {1}}},
+                           const QString& rolePassword = QString::fromLatin1(kRolePassword))
     {
         server = dir.filePath(QStringLiteral("server"));
-        embedded::createServer(server,
-                               {{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2}},
-                                {QStringLiteral("OUTRO"), QStringLiteral("Outra2"), {1}}},
-                               QString::fromLatin1(kRolePassword));
+        embedded::createServer(server, users, rolePassword);
         ini = dir.filePath(QStringLiteral("r08.ini"));
         QSettings s(ini, QSettings::IniFormat);
         s.setValue(QStringLiteral("R08/Driver"), QStringLiteral("EMBEDDED"));
-        s.setValue(QStringLiteral("R08/SenhaRole"), QString::fromLatin1(kRolePassword));
+        s.setValue(QStringLiteral("R08/SenhaRole"), rolePassword);
         s.sync();
         qputenv("R08_SETTINGS", ini.toLocal8Bit());
         qunsetenv("R08_SENHA_ROLE");
