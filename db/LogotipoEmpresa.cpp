@@ -72,8 +72,13 @@ std::unique_ptr<QImage> imagemDoLogotipo(const QByteArray& bytes)
     return std::make_unique<QImage>(std::move(img));
 }
 
-std::unique_ptr<QImage> CarregaLogotipoEmpresa(data::Connection& conexao)
+std::unique_ptr<QImage> CarregaLogotipoEmpresa(data::Connection& conexao, QString* problema)
 {
+    const auto diz = [problema](const QString& texto) {
+        if (problema)
+            *problema = texto;
+        return nullptr;
+    };
     try {
         data::Query q(&conexao);
         q.setSql(QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"));
@@ -83,9 +88,15 @@ std::unique_ptr<QImage> CarregaLogotipoEmpresa(data::Connection& conexao)
         const QVariant logo = q.rows().front().front();
         if (logo.isNull())
             return nullptr;
-        return imagemDoLogotipo(logo.toByteArray());
+        const QByteArray bytes = logo.toByteArray();
+        if (std::unique_ptr<QImage> imagem = imagemDoLogotipo(bytes))
+            return imagem;
+        return diz(QStringLiteral("O logotipo da empresa não pôde ser lido (%1 bytes que não formam um bitmap válido).")
+                       .arg(bytes.size()));
+    } catch (const std::exception& e) {
+        return diz(QStringLiteral("O logotipo da empresa não pôde ser lido: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {
-        return nullptr;
+        return diz(QStringLiteral("O logotipo da empresa não pôde ser lido."));
     }
 }
 

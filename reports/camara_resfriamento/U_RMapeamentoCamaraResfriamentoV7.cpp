@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -64,7 +65,7 @@ TF_RMapeamentoCamaraResfriamentoV7::TF_RMapeamentoCamaraResfriamentoV7(QWidget* 
     cds_LinhaProducao.setQuery(&Q_LinhaProducao);
     cds_LinhaProducao.providerName = QStringLiteral("dsp_LinhaProducao");
 
-    m_map = std::make_unique<camara::ChamberMap>(m_conexao, [this] { return db::CarregaLogotipoEmpresa(m_conexao); });
+    m_map = std::make_unique<camara::ChamberMap>(m_conexao, [this] { return db::CarregaLogotipoEmpresa(m_conexao, &m_problemaLogotipo); });
     buildControls();
 }
 
@@ -404,6 +405,14 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
         rel.printerName = app::ModuleSettings::load().printer;
         rel.showPrintDialog = true;
         rel.print();
+    }
+    // The logo is decoration: the report went without it; say why, once.
+    if (!m_problemaLogotipo.isEmpty()) {
+        const QString texto = std::exchange(m_problemaLogotipo, QString()) + QStringLiteral(" O relatório saiu sem ele.");
+        if (m_pdfFile.isEmpty())
+            app::showWarning(texto, this);
+        else
+            qWarning("%s", qPrintable(texto));
     }
 }
 

@@ -117,4 +117,5 @@ private:
     std::unique_ptr<camara::ChamberMap> m_map;
     QString m_pdfFile;      // set while a headless export runs
     bool m_planilha = false; // that export writes a spreadsheet
+    QString m_problemaLogotipo;  // why the logo could not be read, until told
 };

@@ -11,6 +11,7 @@
 #include "module/U_Global_Library.h"
 #include "platform/data/Query.h"
 #include "platform/report/BandedReport.h"
+#include "platform/report/PageModel.h"
 #include "platform/widgets/DataSetModel.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/LookupComboBox.h"
@@ -269,6 +270,55 @@ private slots:
         form->B_Visualiza->click();
         QCOMPARE(pages, 4);         // three chambers and the summary
         QVERIFY(!form->isRunning());
+    }
+
+    // A stored logo that does not decode: the report previews without it, a
+    // warning says why once for the form, and the next request prints quietly.
+    void logoThatDoesNotDecode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray bmp = embedded::demo::withGraphicHeader(embedded::demo::logoBmp(1));
+        QTest::newRow("not a bitmap") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00", 12);
+        QTest::newRow("a bitmap cut short") << bmp.left(bmp.size() / 2);
+        QTest::newRow("the graphic header over no bitmap") << bmp.left(8) + QByteArray(bmp.size() - 8, 'B');
+    }
+    void logoThatDoesNotDecode()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto storeLogo = [this](const QByteArray& b) {
+            fx->exec(QStringLiteral("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = X'%1' WHERE CODIGO_EMPRESA = 1")
+                         .arg(QString::fromLatin1(b.toHex())));
+        };
+        storeLogo(bytes);
+        form->cxDateEditDataAbate->setDate(ChamberFixture::day());
+        for (int request = 1; request <= 2; ++request) {
+            int pages = 0, logos = 0;
+            Form* f = form.get();
+            whenModal([&pages, &logos, f](QWidget* w) {
+                auto* preview = qobject_cast<TCF_Preview7*>(w);
+                if (!preview || !preview->isExecuted())
+                    return false;
+                const auto doc = f->ppRel().document();
+                pages = doc->pageCount();
+                for (int i = 0; i < pages; ++i)
+                    for (const report::Primitive* p : report::findPrimitives(doc->page(i), QStringLiteral("ppImage2")))
+                        logos += p->image() && !p->image()->isNull();
+                preview->close();
+                return true;
+            });
+            driver->messages.clear();
+            form->B_Visualiza->click();
+            QCOMPARE(pages, 4);
+            QCOMPARE(logos, 0);
+            if (request == 1) {
+                QCOMPARE(driver->messages.size(), 1);
+                QVERIFY2(driver->messages[0].contains(QStringLiteral("logotipo")), qPrintable(driver->messages[0]));
+            } else {
+                QCOMPARE(driver->messages, QStringList());
+            }
+            QVERIFY(!form->isRunning());
+        }
+        storeLogo(embedded::demo::withGraphicHeader(embedded::demo::logoBmp(1)));
     }
 
     void noDataSaysSo()

@@ -7,7 +7,9 @@
 #include "module/R81665_SE16149.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -421,6 +423,51 @@ private slots:
         const ReportRun next = ReportRun::make({}, out);
         QVERIFY2(next.error.isEmpty(), qPrintable(next.error));
         QCOMPARE(sectionHeaders(next), (QStringList{kCamara1, kCamara2, kCamara3}));
+    }
+
+    // The device refusing the report: a PDF path that cannot be written, a
+    // printer that is not installed. The message names the path or the
+    // printer, nothing is written, and the same form prints the next request.
+    void deviceRefusesTheReport_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("target");   // under the output folder, or the printer's name
+        QDir(out.path()).mkpath(QStringLiteral("uma-pasta"));
+        QFile blocker(out.filePath(QStringLiteral("um-arquivo")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QTest::newRow("PDF in a folder that does not exist") << "PDF" << "sem-pasta/r08.pdf";
+        QTest::newRow("PDF path naming a folder") << "PDF" << "uma-pasta";
+        QTest::newRow("PDF under a file") << "PDF" << "um-arquivo/r08.pdf";
+        QTest::newRow("printer not installed") << "Printer" << "Impressora-Inexistente-R08";
+    }
+    void deviceRefusesTheReport()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, target);
+        ReportRun r = run();
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        TF_RMapeamentoCamaraResfriamentoV7& form = *r.form;
+        QString error;
+        const QString pdf = out.filePath(target);
+        const QByteArray printerBefore = qgetenv("R08_PRINTER");
+        try {
+            if (device == QLatin1String("PDF")) {
+                form.ExportaPDF(pdf);
+            } else {
+                qputenv("R08_PRINTER", target.toUtf8());
+                form.B_ImprimeClick(form.B_Imprime);
+            }
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        qputenv("R08_PRINTER", printerBefore);
+        if (device == QLatin1String("PDF")) {
+            QVERIFY2(error.contains(QDir::toNativeSeparators(pdf)) || error.contains(pdf), qPrintable(error));
+            QVERIFY(!QFileInfo(pdf).isFile());
+        } else {
+            QVERIFY2(error.contains(target), qPrintable(error));
+        }
+        QVERIFY(form.ExportaPDF(out.filePath(QStringLiteral("depois.pdf"))) > 0);
     }
 
     void everyGenerationPrintsTheSame()
