@@ -1,10 +1,11 @@
 // libR08.so as the ERP sees it: loaded with dlopen, driven through its C
 // exports, errors arriving as C++ exceptions, unloaded at the end.
 
+#include "platform/data/DatabaseError.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ServerFixture.h"
-#include "platform/data/DatabaseError.h"
 
+#include <QTest>
 #include <dlfcn.h>
 
 namespace {

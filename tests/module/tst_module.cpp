@@ -1,7 +1,5 @@
 // The module's entry points and Global_Library against a small embedded server.
 
-#include "tests/support/ModalDriver.h"
-#include "tests/support/ServerFixture.h"
 #include "module/DialogosPesquisa.h"
 #include "module/R81665_SE16149.h"
 #include "module/U_Global_Library.h"
@@ -13,9 +11,12 @@
 
 #include "search/C_PesquisaGlobal7.h"
 #include "search/C_PesquisaGlobal7Report.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/ServerFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace {
 void dbsync(const QByteArray& text) { DBSyncXE(nullptr, nullptr, text.constData()); }
