@@ -7,6 +7,7 @@
 #include "platform/report/viewer/FindBar.h"
 #include "platform/report/viewer/OutlinePanel.h"
 #include "platform/report/viewer/ReportViewer.h"
+#include "tests/report/Fixtures.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QComboBox>
@@ -27,52 +28,35 @@ using namespace report;
 
 namespace {
 
-const FontSpec kFont{QStringLiteral("Arial"), 8};
+// Rows of three chambers: `perChamber` each, or 2, 1 and 1.
+fixtures::Rows chamberRows(int perChamber)
+{
+    if (perChamber <= 0)
+        return {{QStringLiteral("CÂMARA 01"), 1}, {QStringLiteral("CÂMARA 01"), 2}, {QStringLiteral("CÂMARA 02"), 3},
+                {QStringLiteral("CÂMARA 03"), 4}};
+    fixtures::Rows rows;
+    for (int c = 1; c <= 3; ++c)
+        for (int i = 0; i < perChamber; ++i)
+            rows.push_back({QStringLiteral("CÂMARA %1").arg(c, 2, 10, QLatin1Char('0')), int(rows.size()) + 1});
+    return rows;
+}
 
-// Three chambers, one page each, then a summary page.
-struct ChamberReport {
-    BandedReport rep;
+// The chamber report on a small page: each chamber on a page of its own,
+// then a summary page. `onChamber` runs before each chamber header.
+struct ChamberReport : fixtures::ChamberReport {
     MemoryPipeline* pipeline = nullptr;
-    std::function<void()> onChamber; // runs before each chamber header
+    std::function<void()> onChamber;
 
-    // `rowsPerChamber` rows in each of three chambers (the default: 2, 1, 1).
     explicit ChamberReport(int rowsPerChamber = 0)
+        : fixtures::ChamberReport(chamberRows(rowsPerChamber)), pipeline(table.pipeline)
     {
-        Section& main = rep.layout().report();
-        main.page.paper = QSizeF(200, 100);
-        main.page.margins = QMarginsF(10, 10, 10, 10);
-        pipeline = rep.layout().addPipeline<MemoryPipeline>(
-            QStringLiteral("P1"), QStringList{QStringLiteral("CAMARA"), QStringLiteral("SEQ")},
-            std::vector<std::vector<QVariant>>{{QStringLiteral("CÂMARA 01"), 1}, {QStringLiteral("CÂMARA 01"), 2},
-                                               {QStringLiteral("CÂMARA 02"), 3}, {QStringLiteral("CÂMARA 03"), 4}});
-        if (rowsPerChamber > 0) {
-            std::vector<std::vector<QVariant>> rows;
-            for (int c = 1; c <= 3; ++c)
-                for (int i = 0; i < rowsPerChamber; ++i)
-                    rows.push_back({QStringLiteral("CÂMARA %1").arg(c, 2, 10, QLatin1Char('0')), int(rows.size()) + 1});
-            pipeline->setRows(std::move(rows));
-        }
-        main.pipeline = pipeline;
-        main.pageFooter().height = 5;
-        main.pageFooter().addLabel(QStringLiteral("lblFooter"), QRectF(0, 0, 50, 5), QStringLiteral("Rodapé"), kFont);
-        Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
-        g.newPage = true;
-        g.outline = true;
-        g.header().height = 6;
-        g.header().addDataText(QStringLiteral("txtCamara"), QRectF(0, 0, 40, 6), pipeline, QStringLiteral("CAMARA"), kFont);
-        g.header().beforePrint = [this] {
+        fixtures::smallPage(main);
+        chamber.header().beforePrint = [this] {
             if (onChamber)
                 onChamber();
         };
-        g.footer().visible = false;
-        main.detail().height = 5;
-        main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 5), pipeline, QStringLiteral("SEQ"), kFont);
-        main.summary().newPage = true;
-        main.summary().height = 5;
-        main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 40, 5), QStringLiteral("Resumo"), kFont);
     }
 };
-
 
 } // namespace
 

@@ -11,12 +11,14 @@
 #include <QTest>
 
 using namespace report;
+using fixtures::ChamberReport;
+using fixtures::kFont;
 using fixtures::Rows;
+using fixtures::smallPage;
 using fixtures::Table;
+using fixtures::TableReport;
 
 namespace {
-
-const FontSpec kFont{QStringLiteral("Arial"), 8};
 
 // Texts of one element on a page, in drawing order.
 QStringList texts(const Document& doc, int page, const QString& name)
@@ -36,34 +38,12 @@ std::vector<const Primitive*> all(const Document& doc, const QString& name)
     return out;
 }
 
-// A report on a 200 x 100 mm page with 10 mm margins: 80 mm of height to fill.
-void smallPage(Section& s)
+// The chamber report on a small page, under a page header.
+void smallChamberReport(ChamberReport& r)
 {
-    s.page.paper = QSizeF(200, 100);
-    s.page.margins = QMarginsF(10, 10, 10, 10);
-}
-
-// Chambers (CAMARA) on new pages with an outline node each, their rows
-// (SEQ) under a page header, a page footer and a summary page.
-void chamberLayout(Section& main, Table& t)
-{
-    smallPage(main);
-    main.pipeline = t.pipeline;
-    main.pageHeader().height = 5;
-    main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 5), QStringLiteral("Mapa"), kFont);
-    main.pageFooter().height = 5;
-    main.pageFooter().addLabel(QStringLiteral("lblFooter"), QRectF(0, 0, 50, 5), QStringLiteral("Rodapé"), kFont);
-    Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
-    g.newPage = true;
-    g.outline = true;
-    g.header().height = 6;
-    g.header().addDataText(QStringLiteral("txtCamara"), QRectF(0, 0, 40, 6), t.pipeline, QStringLiteral("CAMARA"), kFont);
-    g.footer().visible = false;
-    main.detail().height = 5;
-    main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("SEQ"), kFont);
-    main.summary().newPage = true;
-    main.summary().height = 5;
-    main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 40, 5), QStringLiteral("Resumo"), kFont);
+    smallPage(r.main);
+    r.main.pageHeader().height = 5;
+    r.main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 5), QStringLiteral("Mapa"), kFont);
 }
 
 Rows numbered(int n, int groupSize = 0)
@@ -83,12 +63,10 @@ private slots:
 
     void groupStartsNewPageWithOutlineNode()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")},
-                {{QStringLiteral("C1"), 1}, {QStringLiteral("C1"), 2}, {QStringLiteral("C2"), 3},
-                 {QStringLiteral("C3"), 4}, {QStringLiteral("C3"), 5}});
-        chamberLayout(main, t);
+        ChamberReport r({{QStringLiteral("C1"), 1}, {QStringLiteral("C1"), 2}, {QStringLiteral("C2"), 3},
+                         {QStringLiteral("C3"), 4}, {QStringLiteral("C3"), 5}});
+        smallChamberReport(r);
+        BandedReport& rep = r.rep;
 
         auto doc = rep.generate();
         QVERIFY(doc->isComplete());
@@ -128,11 +106,10 @@ private slots:
         for (int i = 1; i <= 30; ++i)
             rows.push_back({QStringLiteral("C1"), i});
         rows.push_back({QStringLiteral("C2"), 31});
-        BandedReport rep;
+        ChamberReport r(rows);
+        smallChamberReport(r);
+        BandedReport& rep = r.rep;
         rep.layout().outlinePageNodes = pageNodes;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, rows);
-        chamberLayout(main, t);
         auto doc = rep.generate();
         QCOMPARE(doc->pageCount(), 5);  // C1 on three pages, C2, the summary
         const auto& outline = doc->outline();
@@ -158,11 +135,9 @@ private slots:
 
     void newPageGroupsWithTitleAndColumnHeader()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
+        TableReport r({QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(4, 2));
+        auto& [rep, t, main] = r;
         smallPage(main);
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(4, 2));
-        main.pipeline = t.pipeline;
         main.title().height = 10;
         main.title().addLabel(QStringLiteral("lblTitle"), QRectF(0, 0, 50, 10), QStringLiteral("Título"), kFont);
         main.columnHeader().height = 5;
@@ -213,7 +188,7 @@ private slots:
         QCOMPARE(findPrimitives(doc->page(0), "lblSeq").size(), size_t(2));
 
         // Five rows more flow onto a second page, first column again.
-        t.reload({QStringLiteral("LOTE"), QStringLiteral("SEQ")}, numbered(35));
+        t.reload(numbered(35));
         doc = rep.generate();
         QCOMPARE(doc->pageCount(), 2);
         const auto page2 = findPrimitives(doc->page(1), "txtSeq");
@@ -283,15 +258,13 @@ private slots:
 
     void countResetsPerGroupWithThousands()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
         Rows rows{{1, 10}};
         for (int i = 0; i < 1234; ++i)
             rows.push_back({2, 100 + i});
         rows.push_back({3, QVariant()});   // a null is not counted
         rows.push_back({3, 7});
-        Table t(rep.layout(), QStringLiteral("P2"), {QStringLiteral("SEQ_LOTE"), QStringLiteral("SEQUENCIA_ABATE")}, rows);
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("SEQ_LOTE"), QStringLiteral("SEQUENCIA_ABATE")}, rows);
+        auto& [rep, t, main] = r;
         main.detail().height = 1;
         Group& lot = main.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"));
         lot.footer().height = 3.2;
@@ -321,11 +294,9 @@ private slots:
 
     void pageNofMOnEveryPage()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
+        TableReport r({QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(40, 10));
+        auto& [rep, t, main] = r;
         smallPage(main);
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(40, 10));
-        main.pipeline = t.pipeline;
         Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("G"));
         g.newPage = true;
         main.detail().height = 4;    // 10 rows of 4 mm: two pages hold 80 mm
@@ -350,11 +321,9 @@ private slots:
 
     void pagesArePublishedBeforeTheEnd()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
+        TableReport r({QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(30, 10));
+        auto& [rep, t, main] = r;
         smallPage(main);
-        Table t(rep.layout(), QStringLiteral("P1"), {QStringLiteral("G"), QStringLiteral("SEQ")}, numbered(30, 10));
-        main.pipeline = t.pipeline;
         main.addGroup(QStringLiteral("g"), QStringLiteral("G")).newPage = true;
         main.detail().height = 4;
         main.pageFooter().height = 5;
@@ -410,11 +379,9 @@ private slots:
 
     void memoWrapsAndGrowsItsBand()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P4"), {QStringLiteral("STATUS"), QStringLiteral("N")},
-                {{QString(60, QLatin1Char('X')), 1}, {QStringLiteral("curto"), 2}});
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("STATUS"), QStringLiteral("N")},
+                      {{QString(60, QLatin1Char('X')), 1}, {QStringLiteral("curto"), 2}});
+        auto& [rep, t, main] = r;
         main.detail().height = 4.5;
         main.detail().canGrow = true;
         main.detail().addMemo(QStringLiteral("memoStatus"), QRectF(0, 0, 15, 4.5), t.pipeline, QStringLiteral("STATUS"), kFont);
@@ -440,10 +407,8 @@ private slots:
 
     void bottomAnchoredRegionFollowsTheBandBottom()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT")}, {{QString(200, QLatin1Char('W'))}});
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("TXT")}, {{QString(200, QLatin1Char('W'))}});
+        auto& [rep, t, main] = r;
         Band& band = main.detail();
         band.height = 30;
         band.canGrow = true;
@@ -559,10 +524,8 @@ private slots:
 
     void elementMovesAfterGrowingSibling()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT")}, {{QString(120, QLatin1Char('M'))}});
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("TXT")}, {{QString(120, QLatin1Char('M'))}});
+        auto& [rep, t, main] = r;
         Band& band = main.detail();
         band.height = 20;
         band.canGrow = true;
@@ -615,12 +578,10 @@ private slots:
     // A text an element prints on row after row is kept once.
     void repeatedTextKeptOnce()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
         // Texts read from a database: each row's its own copy.
         const auto cell = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("STATUS")}, {{cell("UE")}, {cell("UE")}, {cell("NÃO")}, {cell("NÃO")}});
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("STATUS")}, {{cell("UE")}, {cell("UE")}, {cell("NÃO")}, {cell("NÃO")}});
+        auto& [rep, t, main] = r;
         main.detail().height = 3;
         main.detail().addDataText(QStringLiteral("txtStatus"), QRectF(0, 0, 50, 3), t.pipeline, QStringLiteral("STATUS"), kFont);
         auto doc = rep.generate();
@@ -632,11 +593,9 @@ private slots:
 
     void beforePrintChangesElementsPerRow()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P2"), {QStringLiteral("GRAXARIA"), QStringLiteral("STATUS")},
+        TableReport r({QStringLiteral("GRAXARIA"), QStringLiteral("STATUS")},
                 {{0, QStringLiteral("UE")}, {1, QStringLiteral("NÃO")}, {0, QStringLiteral("UE")}});
-        main.pipeline = t.pipeline;
+        auto& [rep, t, main] = r;
         main.detail().height = 3;
         main.detail().addShape(QStringLiteral("ppShape45"), QRectF(0, 0, 50, 3), Qt::white);
         main.detail().addDataText(QStringLiteral("ppDBText4"), QRectF(0, 0, 50, 3), t.pipeline, QStringLiteral("STATUS"), kFont);
@@ -682,7 +641,7 @@ private slots:
             Rows rows;
             for (int i = 0; i < chamber * 2; ++i)
                 rows.push_back({chamber, chamber * 100 + i});
-            carcasses.reload({QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, rows);
+            carcasses.reload(rows);
         };
         g.header().addCalc(QStringLiteral("txtTotal"), QRectF(0, 0, 40, 5), CalcKind::Count, carcasses.pipeline,
                            QStringLiteral("SEQ"), kFont);
@@ -728,10 +687,8 @@ private slots:
 
     void throwingEventEndsGenerationAndNextWorks()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, {{1}, {2}, {3}});
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("N")}, {{1}, {2}, {3}});
+        auto& [rep, t, main] = r;
         main.detail().height = 4;
         main.detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 4), t.pipeline, QStringLiteral("N"), kFont);
         bool fail = true;
@@ -759,10 +716,8 @@ private slots:
 
     void blankWhenZero()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TOTAL_CAMARA")}, {{0}, {12}});
-        main.pipeline = t.pipeline;
+        TableReport r({QStringLiteral("TOTAL_CAMARA")}, {{0}, {12}});
+        auto& [rep, t, main] = r;
         main.detail().height = 4;
         main.detail().addDataText(QStringLiteral("txtTotal"), QRectF(0, 0, 20, 4), t.pipeline, QStringLiteral("TOTAL_CAMARA"), kFont)
             .blankWhenZero = true;
@@ -774,15 +729,13 @@ private slots:
 
     void bandTallerThanPageSplitsOrClips()
     {
-        BandedReport rep;
-        Section& main = rep.layout().report();
-        smallPage(main);
         QString memo;
         for (int i = 0; i < 10000; ++i)
             memo += QChar(u'a' + i % 26);
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("TXT"), QStringLiteral("N")},
+        TableReport r({QStringLiteral("TXT"), QStringLiteral("N")},
                 {{memo, 1}, {QStringLiteral("y"), 2}});
-        main.pipeline = t.pipeline;
+        auto& [rep, t, main] = r;
+        smallPage(main);
         main.detail().height = 5;
         main.detail().canGrow = true;
         main.detail().addMemo(QStringLiteral("memo"), QRectF(0, 0, 40, 5), t.pipeline, QStringLiteral("TXT"), kFont);

@@ -22,12 +22,10 @@
 #include <QTest>
 
 using namespace report;
+using fixtures::kFont;
 using fixtures::Rows;
-using fixtures::Table;
 
 namespace {
-
-const FontSpec kFont{QStringLiteral("Arial"), 8};
 
 QString run(const QString& program, const QStringList& args)
 {
@@ -36,42 +34,6 @@ QString run(const QString& program, const QStringList& args)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Three chambers, one page each, plus a summary page.
-void buildChambers(BandedReport& rep, Table& t)
-{
-    Section& main = rep.layout().report();
-    main.pipeline = t.pipeline;
-    main.pageHeader().height = 12;
-    main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(150, 0, 134, 8),
-                               QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
-                               FontSpec{QStringLiteral("Arial"), 14, true})
-        .alignment = Qt::AlignRight | Qt::AlignVCenter;
-    Element& box = main.pageHeader().addLabel(QStringLiteral("lblR08"), QRectF(260, 8, 24, 4), QStringLiteral("R08"),
-                                              FontSpec{QStringLiteral("Arial"), 11, true});
-    box.fill = QColor(Qt::lightGray);
-    Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
-    g.newPage = true;
-    g.outline = true;
-    g.header().height = 6;
-    g.header().addShape(QStringLiteral("bar"), QRectF(0, 0, 284.3, 6), QColor(Qt::lightGray), QColor(Qt::black));
-    g.header().addLabel(QStringLiteral("lblCamara"), QRectF(1, 0, 20, 6), QStringLiteral("Câmara:"),
-                        FontSpec{QStringLiteral("Arial"), 8, true});
-    g.header().addDataText(QStringLiteral("txtCamara"), QRectF(22, 0, 60, 6), t.pipeline, QStringLiteral("CAMARA"), kFont);
-    main.detail().height = 4;
-    Element& cell = main.detail().addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 4), t.pipeline,
-                                              QStringLiteral("SEQ"), kFont);
-    cell.pen = Qt::black;
-    cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    main.detail().addLine(QStringLiteral("rule"), QRectF(0, 4, 284, 0), LinePosition::Top, 0.26);
-    main.pageFooter().height = 7.9;
-    main.pageFooter().addSystemVariable(QStringLiteral("ppSystemVariable4"), QRectF(200, 1, 84, 5),
-                                        SystemVariableKind::PageNofM, kFont)
-        .alignment = Qt::AlignRight | Qt::AlignVCenter;
-    main.summary().newPage = true;
-    main.summary().height = 8;
-    main.summary().addLabel(QStringLiteral("lblResumo"), QRectF(0, 0, 80, 8), QStringLiteral("Resumo por câmara"), kFont);
 }
 
 Rows chamberRows()
@@ -83,14 +45,41 @@ Rows chamberRows()
     return rows;
 }
 
-// The chamber report over its fixture rows, ready to generate or print.
-struct ChamberReport {
-    BandedReport rep;
-    Table table;
-    ChamberReport()
-        : table(rep.layout(), QStringLiteral("P1"), {QStringLiteral("CAMARA"), QStringLiteral("SEQ")}, chamberRows())
+// Three chambers, one page each, plus a summary page, dressed as the map:
+// title, grey chamber bars, framed cells, page n of m.
+struct ChamberReport : fixtures::ChamberReport {
+    ChamberReport() : fixtures::ChamberReport(chamberRows())
     {
-        buildChambers(rep, table);
+        main.pageHeader().height = 12;
+        main.pageHeader().addLabel(QStringLiteral("lblTitle"), QRectF(150, 0, 134, 8),
+                                   QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
+                                   FontSpec{QStringLiteral("Arial"), 14, true})
+            .alignment = Qt::AlignRight | Qt::AlignVCenter;
+        Element& box = main.pageHeader().addLabel(QStringLiteral("lblR08"), QRectF(260, 8, 24, 4), QStringLiteral("R08"),
+                                                  FontSpec{QStringLiteral("Arial"), 11, true});
+        box.fill = QColor(Qt::lightGray);
+        Layout& layout = rep.layout();
+        Element& bar = layout.element(QStringLiteral("bar"));
+        bar.rect.setWidth(284.3);
+        bar.fill = QColor(Qt::lightGray);
+        bar.pen = QColor(Qt::black);
+        chamber.header().addLabel(QStringLiteral("lblCamara"), QRectF(1, 0, 20, 6), QStringLiteral("Câmara:"),
+                                  FontSpec{QStringLiteral("Arial"), 8, true});
+        layout.element(QStringLiteral("txtCamara")).rect = QRectF(22, 0, 60, 6);
+        main.detail().height = 4;
+        Element& cell = layout.element(QStringLiteral("txtSeq"));
+        cell.rect.setHeight(4);
+        cell.pen = Qt::black;
+        cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        main.detail().addLine(QStringLiteral("rule"), QRectF(0, 4, 284, 0), LinePosition::Top, 0.26);
+        main.pageFooter().height = 7.9;
+        main.pageFooter().addSystemVariable(QStringLiteral("ppSystemVariable4"), QRectF(200, 1, 84, 5),
+                                            SystemVariableKind::PageNofM, kFont)
+            .alignment = Qt::AlignRight | Qt::AlignVCenter;
+        main.summary().height = 8;
+        Element& summary = layout.element(QStringLiteral("lblResumo"));
+        summary.rect = QRectF(0, 0, 80, 8);
+        summary.text = QStringLiteral("Resumo por câmara");
     }
 };
 

@@ -15,39 +15,27 @@
 #include <QXmlStreamReader>
 
 using namespace report;
+using fixtures::kFont;
 using fixtures::Rows;
 using fixtures::Table;
 
 namespace {
 
-const FontSpec kFont{QStringLiteral("Arial"), 8};
-
-// Chambers on pages of their own, one carcass row per detail (lot, sequence,
-// status in an option's region) and a summary with a count; the detail
-// writes the "Report" sheet, the summary a total row into "Resumo".
-struct SheetReport {
-    BandedReport rep;
-    Table table;
+// The chamber report with a carcass row per detail (lot, sequence, status
+// in an option's region) and a count in the summary; the detail writes the
+// "Report" sheet, the summary a total row into "Resumo".
+struct SheetReport : fixtures::ChamberReport {
     Element* statusRegion = nullptr;
 
     explicit SheetReport(Rows rows)
-        : table(rep.layout(), QStringLiteral("P1"),
-                {QStringLiteral("CAMARA"), QStringLiteral("FECHAMENTO"), QStringLiteral("LOTE"), QStringLiteral("SEQ"),
-                 QStringLiteral("STATUS")},
-                std::move(rows))
+        : fixtures::ChamberReport(std::move(rows), {QStringLiteral("CAMARA"), QStringLiteral("FECHAMENTO"), QStringLiteral("LOTE"),
+                                                    QStringLiteral("SEQ"), QStringLiteral("STATUS")})
     {
         rep.recordSheets = true;
-        Section& main = rep.layout().report();
         Pipeline* p = table.pipeline;
-        main.pipeline = p;
-        Group& g = main.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CAMARA"));
-        g.newPage = true;
-        g.outline = true;
-        g.header().height = 6;
-        g.header().addDataText(QStringLiteral("txtCamara"), QRectF(0, 0, 60, 6), p, QStringLiteral("CAMARA"), kFont);
         Band& detail = main.detail();
         detail.height = 4;
-        detail.addDataText(QStringLiteral("txtSeq"), QRectF(0, 0, 20, 4), p, QStringLiteral("SEQ"), kFont);
+        rep.layout().element(QStringLiteral("txtSeq")).rect.setHeight(4);
         statusRegion = &detail.addRegion(QStringLiteral("ppRegionDadosConformePara"), QRectF(30, 0, 60, 4));
         statusRegion->addDataText(QStringLiteral("txtStatus"), QRectF(30, 0, 60, 4), p, QStringLiteral("STATUS"), kFont);
         detail.addSheetRow(QStringLiteral("Report"))
@@ -58,9 +46,7 @@ struct SheetReport {
             .field(QStringLiteral("Conforme Para"), p, QStringLiteral("STATUS"), CellType::Text)
             .shownWith(*statusRegion);
         Band& summary = main.summary();
-        summary.newPage = true;
-        summary.height = 5;
-        Element& count = summary.addCalc(QStringLiteral("ppDBCalc4"), QRectF(0, 0, 30, 5), CalcKind::Count, p,
+        Element& count = summary.addCalc(QStringLiteral("ppDBCalc4"), QRectF(45, 0, 30, 5), CalcKind::Count, p,
                                          QStringLiteral("SEQ"), kFont);
         summary.addSheetRow(QStringLiteral("Resumo"))
             .constant(QStringLiteral("Câmara"), QStringLiteral("Total"))
