@@ -17,27 +17,27 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* parent, data::Connection* connec
     : SearchDialogBase(parent, connection)
 {
     resize(506, 360);
-    DBGrid1 = new widgets::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setTabKeyNavigation(true);
-    QFont bold = DBGrid1->horizontalHeader()->font();
+    grid = new widgets::DBGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setModel(m_model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setTabKeyNavigation(true);
+    QFont bold = grid->horizontalHeader()->font();
     bold.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(bold);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setFont(bold);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // Columns fit their content; the last one takes the rest of the width.
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->exec(DBGrid1->viewport()->mapToGlobal(p)); });
-    m_layout->addWidget(DBGrid1, 1);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { contextMenu->exec(grid->viewport()->mapToGlobal(p)); });
+    m_layout->addWidget(grid, 1);
     setFocusProxy(Word_Search);
 
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { DBGrid1DblClick(DBGrid1); }); });
-    connect(DBGrid1, &widgets::DBGrid::titleClicked, this,
-            [this](int column) { guarded([this, column] { DBGrid1TitleClick(column); }); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { gridDblClick(grid); }); });
+    connect(grid, &widgets::DBGrid::titleClicked, this,
+            [this](int column) { guarded([this, column] { gridTitleClick(column); }); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && m_cdsMain->isActive())
                     m_cdsMain->moveTo(current.row());
@@ -49,7 +49,7 @@ TF_PesquisaGlobal7::~TF_PesquisaGlobal7() = default;
 
 QTableView* TF_PesquisaGlobal7::gridView() const
 {
-    return DBGrid1;
+    return grid;
 }
 
 QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
@@ -69,7 +69,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
     if (Style == pgWordSearch) {
         B_Localiza->setVisible(true);
         searchPanel->setVisible(true);
-        Pesquisar1->setEnabled(true);
+        searchAction->setEnabled(true);
         fillSearchFields();
         int rowIdEntry = -1;
         for (int i = 0; i < searchField->count(); ++i) {
@@ -84,13 +84,13 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int ResultField, int Defau
     } else {
         B_Localiza->setVisible(false);
         searchPanel->setVisible(false);
-        Pesquisar1->setEnabled(false);
+        searchAction->setEnabled(false);
         setProperty("tag", 0);
     }
 
     QVariant result;
     if (exec() == QDialog::Accepted) {
-        const QModelIndex current = DBGrid1->currentIndex();
+        const QModelIndex current = grid->currentIndex();
         if (current.isValid())
             m_cdsMain->moveTo(current.row());
         const QList<data::Field*> fields = m_cdsMain->fields();
@@ -117,17 +117,17 @@ void TF_PesquisaGlobal7::FormShow(QObject*)
         Word_Search->setFocus();
         Word_Search->selectAll();
     } else {
-        DBGrid1->setFocus();
+        grid->setFocus();
     }
     makeRowCurrent(0);
 }
 
-void TF_PesquisaGlobal7::DBGrid1DblClick(QObject*)
+void TF_PesquisaGlobal7::gridDblClick(QObject*)
 {
     B_OKClick(B_OK);
 }
 
-void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
+void TF_PesquisaGlobal7::gridTitleClick(int column)
 {
     const QString field = m_model->columnField(column);
     if (field.isEmpty())
@@ -141,6 +141,6 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column)
 void TF_PesquisaGlobal7::cdsMainAfterOpen()
 {
     for (int column = 0; column < m_model->columnCount(); ++column)
-        DBGrid1->setColumnHidden(column, m_model->columnField(column).toUpper() == QLatin1String("ROWID"));
-    DBGrid1->resizeColumnsToContents();
+        grid->setColumnHidden(column, m_model->columnField(column).toUpper() == QLatin1String("ROWID"));
+    grid->resizeColumnsToContents();
 }

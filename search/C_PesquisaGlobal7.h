@@ -27,12 +27,12 @@ public:
     bool WordSearch = false;
     QWidget* TableForm = nullptr;
 
-    widgets::DBGrid* DBGrid1 = nullptr;
+    widgets::DBGrid* grid = nullptr;
 
 public slots:
     void FormShow(QObject* Sender = nullptr);
-    void DBGrid1DblClick(QObject* Sender = nullptr);
-    void DBGrid1TitleClick(int column);
+    void gridDblClick(QObject* Sender = nullptr);
+    void gridTitleClick(int column);
     void cdsMainAfterOpen();
 
 protected:

@@ -45,33 +45,33 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent, data::Connec
         fields->addWidget(pnlAtivo);
 
     // The grid with its tick column.
-    cxGrid1 = new QTableView(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("cxGrid1"));
     m_model->setColumnCount(kGridPositions);
     m_model->setTickColumn(grdColunSelecionado);
     m_model->rowTextColour = [this](int row) { return rowColour(row); };
-    cxGrid1->setModel(m_model);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setModel(m_model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the grid for the search panel instead of walking its cells.
-    cxGrid1->setTabKeyNavigation(false);
-    cxGrid1->verticalHeader()->setVisible(false);
-    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
-    cxGrid1->horizontalHeader()->setMinimumSectionSize(41);
-    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    cxGrid1->setColumnHidden(grdAtivo, true);
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setMinimumSectionSize(41);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid->setColumnHidden(grdAtivo, true);
     // The focused row: white on dark blue, also while the grid has no focus.
-    QPalette pal = cxGrid1->palette();
+    QPalette pal = grid->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Highlight, QColor(10, 36, 106));
         pal.setColor(group, QPalette::HighlightedText, Qt::white);
     }
-    cxGrid1->setPalette(pal);
-    cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->exec(cxGrid1->viewport()->mapToGlobal(p)); });
-    m_layout->addWidget(cxGrid1, 1);
+    grid->setPalette(pal);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { contextMenu->exec(grid->viewport()->mapToGlobal(p)); });
+    m_layout->addWidget(grid, 1);
 
     // Bottom bar of the multi-select mode.
     pnlMultiplasSelecao = new QFrame(this);
@@ -101,15 +101,15 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent, data::Connec
 
     connect(chkAtivos, &QCheckBox::toggled, this, [this] { guarded([this] { chkAtivosClick(chkAtivos); }); });
     connect(chkInativos, &QCheckBox::toggled, this, [this] { guarded([this] { chkInativosClick(chkInativos); }); });
-    connect(cxGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { guarded([this] { cxGrid1DBTableView1DblClick(cxGrid1); }); });
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded([this] { gridDblClick(grid); }); });
     connect(b_SelecionarTodos, &QToolButton::clicked, this,
             [this] { guarded([this] { b_SelecionarTodosClick(b_SelecionarTodos); }); });
     connect(b_DesmarcarTodos, &QToolButton::clicked, this,
             [this] { guarded([this] { b_DesmarcarTodosClick(b_DesmarcarTodos); }); });
     connect(b_InverterSelecao, &QToolButton::clicked, this,
             [this] { guarded([this] { b_InverterSelecaoClick(b_InverterSelecao); }); });
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && m_cdsMain->isActive())
                     m_cdsMain->moveTo(current.row());
@@ -127,7 +127,7 @@ QString TF_PesquisaGlobal7Report::mensagemSituacao()
 
 QTableView* TF_PesquisaGlobal7Report::gridView() const
 {
-    return cxGrid1;
+    return grid;
 }
 
 void TF_PesquisaGlobal7Report::LimpaParametros()
@@ -158,7 +158,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
     try {
         const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
         pnlMultiplasSelecao->setVisible(multi);
-        cxGrid1->setColumnHidden(grdColunSelecionado, !multi);
+        grid->setColumnHidden(grdColunSelecionado, !multi);
 
         if (parametrosPesquisa.nomeCampoAtivo.isEmpty()
             && parametrosPesquisa.Sql.toUpper().contains(QLatin1String("ATIVO")))
@@ -173,7 +173,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
 
         searchPanel->setVisible(true);
         B_Localiza->setVisible(true);
-        Pesquisar1->setEnabled(true);
+        searchAction->setEnabled(true);
 
         fillSearchFields();
         int ativoEntry = -1;
@@ -198,17 +198,17 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
         const int n = searchField->count();
         const int firstHidden = multi ? n : n + 1;
         for (int column = 1; column <= kLastDisplayPosition; ++column)
-            cxGrid1->setColumnHidden(column, column >= firstHidden);
+            grid->setColumnHidden(column, column >= firstHidden);
         m_model->setColumnCaption(grdColunSelecionado, QString());
 
         // Columns sized to their content; with few of them the last one
         // takes the rest of the grid's width.
-        QHeaderView* header = cxGrid1->horizontalHeader();
+        QHeaderView* header = grid->horizontalHeader();
         header->setSectionResizeMode(QHeaderView::Interactive);
         header->setStretchLastSection(n <= 3);
-        cxGrid1->resizeColumnsToContents();
+        grid->resizeColumnsToContents();
         header->setSectionResizeMode(grdColunSelecionado, QHeaderView::Fixed);
-        cxGrid1->setColumnWidth(grdColunSelecionado, 41);
+        grid->setColumnWidth(grdColunSelecionado, 41);
 
         if (m_selField >= 0)
             searchField->removeItem(m_selField);
@@ -265,7 +265,7 @@ void TF_PesquisaGlobal7Report::FormShow(QObject*)
         Word_Search->setFocus();
         Word_Search->selectAll();
     } else {
-        cxGrid1->setFocus();
+        grid->setFocus();
     }
     B_LocalizaClick(B_Localiza);
 }
@@ -338,12 +338,12 @@ QColor TF_PesquisaGlobal7Report::rowColour(int row) const
     return m_model->text(row, ativo) == QLatin1String("1") ? QColor(Qt::black) : QColor(Qt::red);
 }
 
-void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick(QObject*)
+void TF_PesquisaGlobal7Report::gridDblClick(QObject*)
 {
     if (!m_cdsMain->isActive() || m_cdsMain->isEmpty())
         return;
     if (parametrosPesquisa.utilizaMultiplasSelecao && m_selField >= 0) {
-        const QModelIndex current = cxGrid1->currentIndex();
+        const QModelIndex current = grid->currentIndex();
         if (current.isValid())
             m_cdsMain->moveTo(current.row());
         m_cdsMain->edit();

@@ -41,7 +41,7 @@ public:
     QFrame* pnlAtivo = nullptr;
     QCheckBox* chkAtivos = nullptr;
     QCheckBox* chkInativos = nullptr;
-    QTableView* cxGrid1 = nullptr;
+    QTableView* grid = nullptr;
     QFrame* pnlMultiplasSelecao = nullptr;
     QToolButton* b_SelecionarTodos = nullptr;
     QToolButton* b_DesmarcarTodos = nullptr;
@@ -58,7 +58,7 @@ public slots:
     void FormCloseQuery(QObject* Sender = nullptr);
     void chkAtivosClick(QObject* Sender = nullptr);
     void chkInativosClick(QObject* Sender = nullptr);
-    void cxGrid1DBTableView1DblClick(QObject* Sender = nullptr);
+    void gridDblClick(QObject* Sender = nullptr);
     void b_SelecionarTodosClick(QObject* Sender = nullptr);
     void b_DesmarcarTodosClick(QObject* Sender = nullptr);
     void b_InverterSelecaoClick(QObject* Sender = nullptr);

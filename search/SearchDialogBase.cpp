@@ -53,7 +53,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     auto* toolLayout = new QHBoxLayout(Panel_ToolBar);
     toolLayout->setContentsMargins(4, 3, 4, 3);
     toolLayout->setSpacing(0);
-    ToolBar2 = Panel_ToolBar;
+    toolBar = Panel_ToolBar;
     B_OK = widgets::makeSpeedButton(Panel_ToolBar, QStringLiteral("B_OK"), QStringLiteral("&OK"), {});
     B_Cancela = widgets::makeSpeedButton(Panel_ToolBar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {});
     auto* divider = new QFrame(Panel_ToolBar);
@@ -113,34 +113,34 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     m_layout->addWidget(searchPanel);
 
     // Menus: the form's and the search box's.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    menuSeparator = PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction* a : {Pesquisar1, OK1, Cancela1})
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    searchAction = contextMenu->addAction(QStringLiteral("&Localizar"));
+    searchAction->setObjectName(QStringLiteral("Pesquisar1"));
+    searchAction->setShortcut(QKeySequence(Qt::Key_F3));
+    menuSeparator = contextMenu->addSeparator();
+    okAction = contextMenu->addAction(QStringLiteral("OK"));
+    okAction->setObjectName(QStringLiteral("OK1"));
+    okAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    cancelAction = contextMenu->addAction(QStringLiteral("Cancela"));
+    cancelAction->setObjectName(QStringLiteral("Cancela1"));
+    cancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    for (QAction* a : {searchAction, okAction, cancelAction})
         a->setShortcutContext(Qt::WindowShortcut);
-    addActions({Pesquisar1, OK1, Cancela1});
+    addActions({searchAction, okAction, cancelAction});
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->exec(mapToGlobal(p)); });
+            [this](const QPoint& p) { contextMenu->exec(mapToGlobal(p)); });
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    searchBoxMenu = new QMenu(this);
+    searchBoxMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    searchBoxAction = searchBoxMenu->addAction(QStringLiteral("Localizar"));
+    searchBoxAction->setObjectName(QStringLiteral("Localizar1"));
+    searchBoxAction->setShortcut(QKeySequence(Qt::Key_Return));
+    searchBoxAction->setShortcutContext(Qt::WidgetShortcut);
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->exec(Word_Search->mapToGlobal(p)); });
+            [this](const QPoint& p) { searchBoxMenu->exec(Word_Search->mapToGlobal(p)); });
     // Enter in the search box belongs to its own menu, not to "OK".
     Word_Search->installEventFilter(this);
 
@@ -148,10 +148,10 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     connect(B_Cancela, &QToolButton::clicked, this, [this] { guarded([this] { B_CancelaClick(B_Cancela); }); });
     connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(B_Localiza); }); });
     connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
-    connect(Pesquisar1, &QAction::triggered, this, [this] { guarded([this] { Pesquisar1Click(Pesquisar1); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(OK1); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { Cancela1Click(Cancela1); }); });
-    connect(Localizar1, &QAction::triggered, this, [this] { guarded([this] { Localizar1Click(Localizar1); }); });
+    connect(searchAction, &QAction::triggered, this, [this] { guarded([this] { searchActionClick(searchAction); }); });
+    connect(okAction, &QAction::triggered, this, [this] { guarded([this] { okActionClick(okAction); }); });
+    connect(cancelAction, &QAction::triggered, this, [this] { guarded([this] { cancelActionClick(cancelAction); }); });
+    connect(searchBoxAction, &QAction::triggered, this, [this] { guarded([this] { searchBoxActionClick(searchBoxAction); }); });
 
     setConnection(connection);
 }
@@ -189,7 +189,7 @@ bool SearchDialogBase::eventFilter(QObject* watched, QEvent* event)
                 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
                 event->accept();
                 if (type == QEvent::KeyPress)
-                    Localizar1->trigger();
+                    searchBoxAction->trigger();
                 return type == QEvent::KeyPress;
             }
         }
@@ -275,22 +275,22 @@ void SearchDialogBase::Word_SearchChange(QObject*)
     B_Localiza->setEnabled(!Word_Search->text().isEmpty());
 }
 
-void SearchDialogBase::Pesquisar1Click(QObject*)
+void SearchDialogBase::searchActionClick(QObject*)
 {
     B_LocalizaClick(B_Localiza);
 }
 
-void SearchDialogBase::OK1Click(QObject*)
+void SearchDialogBase::okActionClick(QObject*)
 {
     B_OKClick(B_OK);
 }
 
-void SearchDialogBase::Cancela1Click(QObject*)
+void SearchDialogBase::cancelActionClick(QObject*)
 {
     B_CancelaClick(B_Cancela);
 }
 
-void SearchDialogBase::Localizar1Click(QObject*)
+void SearchDialogBase::searchBoxActionClick(QObject*)
 {
     // With rows to choose from the focus stays in the search box.
     const Outcome outcome = search();

@@ -44,7 +44,7 @@ public:
     int searchCount() const { return m_searchCount; }
 
     QFrame* Panel_ToolBar = nullptr;
-    QWidget* ToolBar2 = nullptr;
+    QWidget* toolBar = nullptr;
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
     QToolButton* B_Localiza = nullptr;
@@ -56,13 +56,13 @@ public:
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;
+    QMenu* contextMenu = nullptr;
+    QAction* searchAction = nullptr;
     QAction* menuSeparator = nullptr;
-    QAction* OK1 = nullptr;
-    QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* Localizar1 = nullptr;
+    QAction* okAction = nullptr;
+    QAction* cancelAction = nullptr;
+    QMenu* searchBoxMenu = nullptr;
+    QAction* searchBoxAction = nullptr;
 
     data::Query* query() const { return m_query.get(); }
     data::ClientDataSet* cdsMain() const { return m_cdsMain.get(); }
@@ -73,10 +73,10 @@ public slots:
     void B_CancelaClick(QObject* Sender = nullptr);
     void B_LocalizaClick(QObject* Sender = nullptr);
     void Word_SearchChange(QObject* Sender = nullptr);
-    void Pesquisar1Click(QObject* Sender = nullptr);
-    void OK1Click(QObject* Sender = nullptr);
-    void Cancela1Click(QObject* Sender = nullptr);
-    void Localizar1Click(QObject* Sender = nullptr);
+    void searchActionClick(QObject* Sender = nullptr);
+    void okActionClick(QObject* Sender = nullptr);
+    void cancelActionClick(QObject* Sender = nullptr);
+    void searchBoxActionClick(QObject* Sender = nullptr);
 
 protected:
     enum class Outcome { NotRun, NoRows, OneRowAccepted, SeveralRows };

@@ -54,9 +54,9 @@ int main(int argc, char** argv)
             for (int row : {inactive - 3, inactive - 1})
                 if (row >= 0)
                     dialog.model()->setData(dialog.model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-            dialog.cxGrid1->setFocus();
-            dialog.cxGrid1->setCurrentIndex(dialog.model()->index(std::max(0, inactive - 2), 1));
-            dialog.cxGrid1->scrollTo(dialog.model()->index(inactive, 1), QAbstractItemView::PositionAtCenter);
+            dialog.grid->setFocus();
+            dialog.grid->setCurrentIndex(dialog.model()->index(std::max(0, inactive - 2), 1));
+            dialog.grid->scrollTo(dialog.model()->index(inactive, 1), QAbstractItemView::PositionAtCenter);
             QTest::qWait(200);
             dialog.grab().save(out + QStringLiteral("/pesquisa_report_camaras.png"));
             dialog.B_Cancela->click();

@@ -25,7 +25,7 @@ const QString kDestinos = QStringLiteral(
 QStringList column(Dialog& d, int c)
 {
     QStringList out;
-    QAbstractItemModel* m = d.DBGrid1->model();
+    QAbstractItemModel* m = d.grid->model();
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->index(r, c).data().toString();
     return out;
@@ -67,7 +67,7 @@ private slots:
         driver->then(whenShown([&] {
             focusInBox = dialog->Word_Search->hasFocus();
             codes = column(*dialog, 1);
-            rowidHidden = dialog->DBGrid1->isColumnHidden(0);
+            rowidHidden = dialog->grid->isColumnHidden(0);
             for (int i = 0; i < dialog->searchField->count(); ++i)
                 fields << dialog->searchField->itemText(i);
             searches = dialog->searchCount();
@@ -87,12 +87,12 @@ private slots:
         Qt::Alignment text, number;
         int lastRight = -1, viewport = -1;
         driver->then(whenShown([&] {
-            QAbstractItemModel* m = dialog->DBGrid1->model();
+            QAbstractItemModel* m = dialog->grid->model();
             text = Qt::Alignment(m->index(0, 0).data(Qt::TextAlignmentRole).toInt());
             number = Qt::Alignment(m->index(0, 1).data(Qt::TextAlignmentRole).toInt());
-            QHeaderView* header = dialog->DBGrid1->horizontalHeader();
+            QHeaderView* header = dialog->grid->horizontalHeader();
             lastRight = header->sectionViewportPosition(1) + header->sectionSize(1);
-            viewport = dialog->DBGrid1->viewport()->width();
+            viewport = dialog->grid->viewport()->width();
             dialog->B_Cancela->click();
         }));
         dialog->Open(QStringLiteral("select d.sigla \"Destino\", d.prioridade \"Prioridade\" "
@@ -119,11 +119,11 @@ private slots:
     {
         bool panelHidden = false, menuOff = false, focusInGrid = false;
         driver->then(whenShown([&] {
-            focusInGrid = dialog->DBGrid1->hasFocus();
+            focusInGrid = dialog->grid->hasFocus();
             panelHidden = dialog->searchPanel->isHidden() && dialog->B_Localiza->isHidden();
-            menuOff = !dialog->Pesquisar1->isEnabled();
-            QTest::keyClick(dialog->DBGrid1, Qt::Key_Down);
-            QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);
+            menuOff = !dialog->searchAction->isEnabled();
+            QTest::keyClick(dialog->grid, Qt::Key_Down);
+            QTest::keyClick(dialog->grid, Qt::Key_Return);
         }));
         const QVariant result = dialog->Open(kDestinos, 2, 2, 3, pgSingle, QStringLiteral("Destino"));
         QVERIFY(panelHidden);
@@ -140,7 +140,7 @@ private slots:
             QTest::keyClicks(dialog->Word_Search, QStringLiteral("i"));
             QTest::keyClick(dialog->Word_Search, Qt::Key_F3);
             beforeSort = column(*dialog, 2);
-            QHeaderView* header = dialog->DBGrid1->horizontalHeader();
+            QHeaderView* header = dialog->grid->horizontalHeader();
             const QPoint title(header->sectionViewportPosition(1) + 5, header->height() / 2);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
             afterSort = column(*dialog, 1);

@@ -47,7 +47,7 @@ void doubleClick(QWidget* w, QPoint at)
 
 int rows(Dialog& d)
 {
-    return d.cxGrid1->model()->rowCount();
+    return d.grid->model()->rowCount();
 }
 
 QString sel(Dialog& d, int row)
@@ -93,9 +93,9 @@ private slots:
         QCOMPARE(dialog->parametrosPesquisa.DefaultOperator.toInt(), 3);
         QCOMPARE(dialog->parametrosPesquisa.Style, pgWordSearch);
         QVERIFY(!dialog->parametrosPesquisa.utilizaMultiplasSelecao);
-        QCOMPARE(dialog->Localizar1->shortcut(), QKeySequence(Qt::Key_Return));
-        QCOMPARE(dialog->Pesquisar1->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(dialog->Cancela1->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(dialog->searchBoxAction->shortcut(), QKeySequence(Qt::Key_Return));
+        QCOMPARE(dialog->searchAction->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(dialog->cancelAction->shortcut(), QKeySequence(Qt::Key_Escape));
         // The same toolbar button as the report forms'.
         QVERIFY(dialog->B_OK->font().bold());
         QCOMPARE(dialog->B_OK->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
@@ -170,7 +170,7 @@ private slots:
         int shown = -1;
         driver->then(whenSearched(1, [&] {
             shown = rows(*dialog);
-            QTest::keyClick(dialog->cxGrid1, Qt::Key_Return);   // Enter outside the search box: OK
+            QTest::keyClick(dialog->grid, Qt::Key_Return);   // Enter outside the search box: OK
         }));
         dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
@@ -187,7 +187,7 @@ private slots:
             QTest::mouseClick(dialog->chkInativos, Qt::LeftButton);
         }));
         driver->then(whenSearched(1, [&] {
-            QAbstractItemModel* m = dialog->cxGrid1->model();
+            QAbstractItemModel* m = dialog->grid->model();
             for (int r = 0; r < m->rowCount(); ++r) {
                 const QString code = m->index(r, 1).data().toString();
                 const QColor c = m->index(r, 1).data(Qt::ForegroundRole).value<QColor>();
@@ -200,15 +200,15 @@ private slots:
         QVERIFY(!dialog->Open());
         QCOMPARE(inactive, QColor(Qt::red));
         QCOMPARE(active, QColor(Qt::black));
-        QCOMPARE(dialog->cxGrid1->palette().color(QPalette::Highlight), QColor(10, 36, 106));
-        QCOMPARE(dialog->cxGrid1->palette().color(QPalette::HighlightedText), QColor(Qt::white));
+        QCOMPARE(dialog->grid->palette().color(QPalette::Highlight), QColor(10, 36, 106));
+        QCOMPARE(dialog->grid->palette().color(QPalette::HighlightedText), QColor(Qt::white));
     }
 
     void doubleClickTicksAndAccepts()
     {
         driver->then(whenSearched(1, [&] {
-            tick(dialog->cxGrid1, 0);
-            doubleClick(dialog->cxGrid1->viewport(), cellCentre(dialog->cxGrid1, 2, 2));
+            tick(dialog->grid, 0);
+            doubleClick(dialog->grid->viewport(), cellCentre(dialog->grid, 2, 2));
         }));
         dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
@@ -259,12 +259,12 @@ private slots:
     {
         QStringList ticks;
         driver->then(whenSearched(1, [&] {
-            dialog->cxGrid1->setFocus();
-            QTest::keyClick(dialog->cxGrid1, Qt::Key_Down);
-            QTest::keyClick(dialog->cxGrid1, Qt::Key_Space);
+            dialog->grid->setFocus();
+            QTest::keyClick(dialog->grid, Qt::Key_Down);
+            QTest::keyClick(dialog->grid, Qt::Key_Space);
             for (int r = 0; r < rows(*dialog); ++r)
                 ticks << sel(*dialog, r);
-            QTest::keyClick(dialog->cxGrid1, Qt::Key_Return);
+            QTest::keyClick(dialog->grid, Qt::Key_Return);
         }));
         dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
@@ -341,7 +341,7 @@ private slots:
             QTest::keyClicks(dialog->Word_Search, QStringLiteral("i"));
             QTest::keyClick(dialog->Word_Search, Qt::Key_Return);
             focusInBox = dialog->Word_Search->hasFocus();
-            current = dialog->cxGrid1->currentIndex().row();
+            current = dialog->grid->currentIndex().row();
             dialog->B_Cancela->click();
         }));
         dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
@@ -396,7 +396,7 @@ private slots:
             for (int r = 0; r < rows(*dialog); ++r)
                 afterAll << sel(*dialog, r);
             QTest::mouseClick(dialog->b_DesmarcarTodos, Qt::LeftButton);
-            tick(dialog->cxGrid1, 1);
+            tick(dialog->grid, 1);
             QTest::mouseClick(dialog->b_InverterSelecao, Qt::LeftButton);
             for (int r = 0; r < rows(*dialog); ++r)
                 afterInvert << sel(*dialog, r);
@@ -441,7 +441,7 @@ private slots:
         QVERIFY(!dialog->Open());
         driver->then(whenSearched(1, [&] {
             for (int c = 1; c <= 4; ++c)
-                hidden << dialog->cxGrid1->isColumnHidden(c);
+                hidden << dialog->grid->isColumnHidden(c);
             dialog->B_Cancela->click();
         }));
         dialog->parametrosPesquisa.Sql = QStringLiteral(
@@ -458,7 +458,7 @@ private slots:
         driver->then(whenSearched(1, [&] {
             QTest::keyClicks(dialog->Word_Search, QStringLiteral("zzz"));
             QTest::keyClick(dialog->Word_Search, Qt::Key_Return);
-            gridHasFocus = dialog->cxGrid1->hasFocus();
+            gridHasFocus = dialog->grid->hasFocus();
             dialog->B_Cancela->click();
         }));
         dialog->parametrosPesquisa.Sql = SearchFixture::destinos();
