@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # A whole host session under valgrind's memcheck, on a demo database made for
 # the run: load the module, connect and prepare the session, change company,
-# LibExit, unload. Fails on any invalid access and on any definite leak; the
-# suppressions (tests/sanitizer/valgrind.supp) hold only one-time allocations
-# of Qt and the system, each with its reason.
-# Usage: valgrind-session.sh BUILD_DIR [more erp-host options]
+# open the report form modally and then non-modally, each time previewing the
+# demo day (today, line 1) to its last page, export that day to a PDF,
+# LibExit, unload (host_session.cpp). Fails on any invalid access and on any
+# definite leak; the suppressions (tests/sanitizer/valgrind.supp) hold only
+# one-time allocations of Qt and the system, each with its reason.
+# Usage: valgrind-session.sh BUILD_DIR
 # The suite runs it as the CTest label "valgrind", which ./test leaves out:
 #   cd build && ctest -L valgrind --output-on-failure
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-shift
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -17,4 +18,5 @@ trap 'rm -rf "$work"' EXIT
 export R08_SETTINGS="$work/r08.ini" ERP_PASSWORD=demo QT_QPA_PLATFORM=offscreen
 valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
   --num-callers=40 --suppressions="$here/../sanitizer/valgrind.supp" \
-  "$build/host/erp-host" --headless --server "$work/db" --company 2 "$@"
+  "$build/tests/host/host_session" "$build/module/libR08.so" "$work/db" demo 1 "$(date +%d/%m/%Y)" "$work/r08.pdf"
+test -s "$work/r08.pdf"
