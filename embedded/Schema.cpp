@@ -336,4 +336,12 @@ QString catalogueDdl()
     return QString::fromUtf8(kCatalogue);
 }
 
+QString sessionDdl()
+{
+    return QStringLiteral("CREATE TABLE KORVA.CLAUSULA_IN (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000));"
+                          "CREATE INDEX KORVA.CLAUSULA_IN_CHAVE ON CLAUSULA_IN (CHAVE);"
+                          "CREATE TABLE KORVA.DUAL (DUMMY VARCHAR2(1));"
+                          "INSERT INTO KORVA.DUAL VALUES ('X');");
+}
+
 } // namespace embedded::schema

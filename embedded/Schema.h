@@ -16,4 +16,8 @@ QString plannerStatistics(const QString& schemaName);
 // DDL of the catalogue SERVER.db.
 QString catalogueDdl();
 
+// DDL of a session's private in-memory database, attached as KORVA: the
+// scratch table CLAUSULA_IN and DUAL.
+QString sessionDdl();
+
 } // namespace embedded::schema

@@ -1,13 +1,15 @@
 #pragma once
-// What the embedded server offers the data layer.
+// What the embedded server offers its engine (engine/, the data layer's
+// backend for the embedded driver) and its own tools.
 //
 // A server folder ("SERVER NAME" for the embedded driver) holds one SQLite
 // file per schema plus SERVER.db, the server's own catalogue (users with
 // salted password hashes, company grants, the role and its password hash,
-// server settings such as the clock offset). The data layer opens SERVER.db
+// server settings such as the clock offset). The engine opens SERVER.db
 // as the main database, attaches each schema file under its schema name,
-// attaches an in-memory database as KORVA (session-private CLAUSULA_IN), and
-// then hands the raw sqlite3 handle to the functions below.
+// attaches an in-memory database as KORVA (session-private CLAUSULA_IN and
+// DUAL, schema::sessionDdl), and then hands the raw sqlite3 handle to the
+// functions below.
 //
 // Dates are stored as text "YYYY-MM-DD HH:MM:SS" in columns declared DATE;
 // numbers in columns declared NUMBER / NUMBER(p,s); text in VARCHAR2(n).
@@ -78,6 +80,7 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
 // Server settings (catalogue table), e.g. "CLOCK_OFFSET_DAYS".
 void setServerSetting(const QString& dir, const QString& key, const QString& value);
 
-inline QString sqlFunctionName(QString dotted) { return dotted.replace(QLatin1Char('.'), QStringLiteral("__")); }
+// The SQL name of a routine: its dotted name in upper case, "." written "__".
+inline QString sqlFunctionName(const QString& dotted) { return dotted.toUpper().replace(QLatin1Char('.'), QStringLiteral("__")); }
 
 } // namespace embedded

@@ -1,5 +1,6 @@
 #include "module/U_Global_Library.h"
 
+#include "embedded/engine/EngineBackend.h"
 #include "platform/app/Ansi.h"
 #include "platform/app/Error.h"
 #include "platform/app/FormatSettings.h"
@@ -72,6 +73,7 @@ TGlobal_Library::TGlobal_Library(QObject* owner)
     , DBXConnection(std::make_unique<data::Connection>(QStringLiteral("OracleConnection")))
 {
     setObjectName(QStringLiteral("Global_Library"));
+    embedded::registerEngine();
     // Placeholders of the stored layout; the host replaces them before any connect.
     SQLconectionThreads->setParamList({QStringLiteral("DriverName=Oracle"), QStringLiteral("RowsetSize=20"),
                                        QStringLiteral("BlobSize=-1"), QStringLiteral("Oracle TransIsolation=ReadCommited"),

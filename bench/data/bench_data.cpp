@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DemoGenerator.h"
 #include "Query.h"
+#include "EngineBackend.h"
 #include "StatementCache.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     o.rolePassword = QStringLiteral("BENCHROLEPASSWORD0123456789AB");
     embedded::demo::generate(o);
 
+    embedded::registerEngine();
     Connection c(QStringLiteral("OracleConnection"));
     c.setParam(QStringLiteral("Database"), dir);
     c.setParam(QStringLiteral("User_Name"), o.userName);
@@ -89,13 +91,13 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         double first = 0;
         for (int i = 0; i < reps; ++i) {
-            sql::clearStatementCache();
+            embedded::engine::clearStatementCache();
             t.start();
-            sql::embeddedStatement(k.sql);
+            embedded::engine::embeddedStatement(k.sql);
             first += usSince(t);
         }
         t.start();
-        for (int i = 0; i < reps * 10; ++i) sql::embeddedStatement(k.sql);
+        for (int i = 0; i < reps * 10; ++i) embedded::engine::embeddedStatement(k.sql);
         const double cached = usSince(t) / (reps * 10);
         const bool isSelect = k.sql.trimmed().startsWith(u's', Qt::CaseInsensitive);
         const int runs = isSelect ? 5 : 200;

@@ -1,7 +1,10 @@
 #pragma once
 // The module's database connection: named parameters, opening on demand,
 // an after-connect event, automatic commit. The driver comes from the module
-// settings: the embedded engine (default), Qt's QOCI, or QODBC.
+// settings: the embedded engine (default), Qt's QOCI, or QODBC; each is a
+// backend (Backend.h) the connection opens and the queries run on.
+
+#include "Backend.h"
 
 #include <QObject>
 #include <QString>
@@ -9,14 +12,7 @@
 #include <functional>
 #include <memory>
 
-class QSqlDatabase;
-struct sqlite3;
-
-namespace embedded { struct ServerSession; }
-
 namespace data {
-
-enum class Driver { Embedded, Oracle, Odbc };
 
 class Connection : public QObject {
     Q_OBJECT
@@ -49,12 +45,8 @@ public:
     std::function<void(Connection&)> beforeConnect;
     std::function<void(Connection&)> afterConnect;
 
-    QString connectionName() const;                     // QSqlDatabase connection name
-    QSqlDatabase database() const;
-
-    // Embedded engine only (nullptr otherwise).
-    sqlite3* sqliteHandle() const;
-    embedded::ServerSession* serverSession() const;
+    QString connectionName() const;                     // unique per connection object
+    Backend* backend() const;                           // the open session's backend; nullptr when closed
 
     // "Embedded"/"QSQLITE", "Oracle"/"Ora"/"QOCI", "Odbc"/"QODBC", any case; empty is Embedded.
     // Throws DatabaseError on any other name.
@@ -68,11 +60,5 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-// An ODBC connection string "DRIVER=...;Database=...;UID=...;PWD=...". A value
-// holding ';', '{' or '}' goes in braces, so no value can add an attribute.
-QString odbcConnectionString(const QString& driverName, const QString& database,
-                             const QString& user, const QString& password);
-QString odbcValue(const QString& value);
 
 } // namespace data

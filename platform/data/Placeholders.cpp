@@ -3,6 +3,9 @@
 #include "DatabaseError.h"
 #include "SqlTokenizer.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace data::sql {
 
 ParameterScan scanParameters(const QString& sql)
@@ -24,6 +27,24 @@ ParameterScan scanParameters(const QString& sql)
     return scan;
 }
 
+ParameterScan cachedParameterScan(const QString& sql)
+{
+    static QMutex mutex;
+    static QHash<QString, ParameterScan> scans;
+    constexpr int kMaxEntries = 2000;   // run-time built search statements must not grow it forever
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = scans.constFind(sql);
+        if (it != scans.constEnd()) return *it;
+    }
+    ParameterScan scan = scanParameters(sql);
+    if (QStringView(sql).trimmed().startsWith(QLatin1String("SET"), Qt::CaseInsensitive)) return scan;
+    QMutexLocker lock(&mutex);
+    if (scans.size() >= kMaxEntries) scans.clear();
+    scans.insert(sql, scan);
+    return scan;
+}
+
 QString normalisePlaceholders(const QString& sql, PlaceholderStyle style)
 {
     Tokens t = tokenize(sql);
@@ -36,6 +57,17 @@ QString normalisePlaceholders(const QString& sql, PlaceholderStyle style)
         }
     }
     return join(t);
+}
+
+QString setRolePassword(const QString& sql)
+{
+    const Tokens t = tokenize(sql);
+    std::vector<int> s;
+    for (int i = nextSignificant(t, 0); i >= 0; i = nextSignificant(t, i + 1)) s.push_back(i);
+    if (s.size() < 6 || !t[s[0]].isWord(u"SET") || !t[s[1]].isWord(u"ROLE")) return {};
+    for (size_t i = 2; i + 2 < s.size(); ++i)
+        if (t[s[i]].isWord(u"IDENTIFIED") && t[s[i + 1]].isWord(u"BY")) return unquote(t[s[i + 2]]);
+    return {};
 }
 
 } // namespace data::sql

@@ -155,4 +155,11 @@ int matchingOpen(const Tokens& t, int close)
     return -1;
 }
 
+QString unquote(const Token& t)
+{
+    if (t.kind != TokenKind::QuotedIdent) return t.text;
+    QString s = t.text.mid(1, t.text.size() - (t.text.endsWith(u'"') && t.text.size() > 1 ? 2 : 1));
+    return s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
 } // namespace data::sql

@@ -38,4 +38,7 @@ int prevSignificant(const Tokens& t, int from);
 int matchingClose(const Tokens& t, int open);
 int matchingOpen(const Tokens& t, int close);
 
+// The name a quoted identifier stands for ("a""b" -> a"b); any other token as written.
+QString unquote(const Token& t);
+
 } // namespace data::sql

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "EngineBackend.h"
 #include "ServerContract.h"
 
 #include <QDir>
@@ -58,6 +59,7 @@ class TestEmbedded : public QObject {
 private slots:
     void initTestCase()
     {
+        embedded::registerEngine();
         QVERIFY(tmp.isValid());
         server = tmp.filePath(QStringLiteral("server"));
         embedded::createServer(server, {{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1, 2}},
@@ -253,8 +255,8 @@ private slots:
         };
         // Opening on demand: the first query connects.
         QCOMPARE(scalar(c, QStringLiteral("SELECT KORVA.PKG_KORVA.GET_EMPRESA FROM DUAL")).toDouble(), 2.0);
-        QVERIFY(c.serverSession()->roleEnabled);
-        QVERIFY(c.serverSession()->nlsApplied);
+        QVERIFY(embedded::serverSession(c)->roleEnabled);
+        QVERIFY(embedded::serverSession(c)->nlsApplied);
         c.setParam(QStringLiteral("default company"), QStringLiteral("1"));
         QVERIFY(!c.isOpen());
         QCOMPARE(scalar(c, QStringLiteral("select korva.pkg_korva.get_empresa() from dual")).toDouble(), 1.0);
@@ -292,7 +294,7 @@ private slots:
             QVERIFY(!e.message().contains(QStringLiteral("SENHAERRADA123")));
         }
         QVERIFY(c->isOpen());
-        QVERIFY(!c->serverSession()->roleEnabled);
+        QVERIFY(!embedded::serverSession(*c)->roleEnabled);
     }
 
     void semantics_data()
@@ -589,7 +591,7 @@ private slots:
     {
         auto c = connect();
         // A function that takes 400 ms per row, so the statement spans more than a second.
-        sqlite3_create_function_v2(c->sqliteHandle(), "LENTO", 0, SQLITE_UTF8, nullptr,
+        sqlite3_create_function_v2(embedded::sqliteHandle(*c), "LENTO", 0, SQLITE_UTF8, nullptr,
                                    [](sqlite3_context* ctx, int, sqlite3_value**) {
                                        QThread::msleep(400);
                                        sqlite3_result_null(ctx);

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "QtSqlBackend.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -9,6 +9,7 @@
 
 using namespace data;
 using namespace data::sql;
+using namespace embedded::engine;
 
 class TestRewrite : public QObject {
     Q_OBJECT

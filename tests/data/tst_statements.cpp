@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "DemoGenerator.h"
+#include "EngineBackend.h"
 #include "Query.h"
 #include "reports/camara_resfriamento/Statements.h"
 
@@ -37,6 +38,7 @@ class TestStatements : public QObject {
 private slots:
     void initTestCase()
     {
+        embedded::registerEngine();
         embedded::demo::DemoOptions o;
         o.outDir = tmp.filePath(QStringLiteral("server"));
         o.headsPerDay = 40;
@@ -115,7 +117,7 @@ private slots:
         for (const FieldDef& f : q.fieldDefs()) names << f.name;
         QCOMPARE(names, QStringLiteral("SIF, DESCRICAO_LINHA, DATA_ABATE, ID_LINHA_PRODUCAO, DATA_FECHAMENTO_CAMARA, DATA, ID_CAMARA, "
                                        "NUMERO_CAMARA, CAMARA, DESC_MATURACAO, USUARIO, DESCRICAOFILTROCAMARA").split(QStringLiteral(", ")));
-        const auto& first = q.rows()[0];
+        const std::vector<QVariant> first = q.rows()[0];   // a copy: q runs again below
         QVERIFY(first[0].toString().startsWith(QStringLiteral("Serviço de Inspeção Federal - ")));
         QCOMPARE(q.fieldDefs()[2].type, FieldType::DateTimeStamp);
         // The lot's date: the day, or the day before for a night lot opened the evening before.

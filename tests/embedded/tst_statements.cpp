@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "DemoGenerator.h"
+#include "EngineBackend.h"
 #include "OracleRewrite.h"
 #include "Query.h"
 #include "ServerContract.h"
@@ -57,13 +58,14 @@ class TestStatements : public QObject {
         q.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
         q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(2);
         q.execSql();
-        QVERIFY(conn->serverSession()->roleEnabled);
-        QVERIFY(conn->serverSession()->nlsApplied);
+        QVERIFY(embedded::serverSession(*conn)->roleEnabled);
+        QVERIFY(embedded::serverSession(*conn)->nlsApplied);
     }
 
 private slots:
     void initTestCase()
     {
+        embedded::registerEngine();
         QVERIFY(tmp.isValid());
         server = tmp.filePath(QStringLiteral("server"));
         embedded::demo::DemoOptions o;
@@ -228,12 +230,12 @@ private slots:
     void reportReadsChambersThroughTheirIndexes()
     {
         QFETCH(QString, sql);
-        data::sql::RoutineCatalog routines;
+        embedded::engine::RoutineCatalog routines;
         for (const embedded::RoutineInfo& r : embedded::serverRoutines())
             routines.insert(r.dottedName, r.isProcedure);
-        const QByteArray plan = "EXPLAIN QUERY PLAN " + data::sql::rewriteForEmbedded(sql, routines).sql.toUtf8();
+        const QByteArray plan = "EXPLAIN QUERY PLAN " + embedded::engine::rewriteForEmbedded(sql, routines).sql.toUtf8();
         sqlite3_stmt* st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(conn->sqliteHandle(), plan.constData(), -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_prepare_v2(embedded::sqliteHandle(*conn), plan.constData(), -1, &st, nullptr), SQLITE_OK);
         QStringList sides;
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString step = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));

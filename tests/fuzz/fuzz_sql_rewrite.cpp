@@ -8,6 +8,7 @@
 #include "DatabaseError.h"
 #include "FuzzCheck.h"
 #include "OracleRewrite.h"
+#include "ServerContract.h"
 #include "SqlTokenizer.h"
 
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <cstdint>
 
 using namespace data::sql;
+using namespace embedded::engine;
 
 namespace {
 
@@ -38,7 +40,7 @@ const QSet<QString>& engineWords()
                         QStringLiteral("ORA_CONCAT"), QStringLiteral("ORA_IMPLICIT_DATE"),
                         QStringLiteral("ORA_SYSDATE"), QStringLiteral("ORA_USER")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
-            w << sqlRoutineName(it.key());
+            w << embedded::sqlFunctionName(it.key());
         return w;
     }();
     return words;

@@ -1,5 +1,6 @@
 // The module's entry points and Global_Library against a small embedded server.
 
+#include "embedded/engine/EngineBackend.h"
 #include "module/DialogosPesquisa.h"
 #include "module/R81665_SE16149.h"
 #include "module/U_Global_Library.h"
@@ -32,7 +33,7 @@ QString errorOf(const std::function<void()>& f)
 }
 
 data::Connection& conn() { return *Global_Library->DBXConnection; }
-double sessionCompany() { return conn().serverSession()->empresa; }
+double sessionCompany() { return embedded::serverSession(conn())->empresa; }
 
 QStringList readLog(const QString& path)
 {
@@ -126,8 +127,8 @@ void TestModule::companyFromParameterText()
     app::formatSettings().decimalSeparator = old;
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QVERIFY(conn().isOpen());
-    QVERIFY(conn().serverSession()->roleEnabled);
-    QVERIFY(conn().serverSession()->nlsApplied);
+    QVERIFY(embedded::serverSession(conn())->roleEnabled);
+    QVERIFY(embedded::serverSession(conn())->nlsApplied);
     QCOMPARE(sessionCompany(), expected);
     QCOMPARE(conn().hasParam(QStringLiteral("DEFAULT COMPANY")), !company.isEmpty());
 }
@@ -141,7 +142,7 @@ void TestModule::reconnectPreparesNewSession()
         q.execSql();
     }
     dbsync(m_fx->text(QStringLiteral("OUTRO"), QStringLiteral("Outra2"), QStringLiteral("2")));
-    const embedded::ServerSession* s = conn().serverSession();
+    const embedded::ServerSession* s = embedded::serverSession(conn());
     QCOMPARE(s->user, QStringLiteral("OUTRO"));
     QVERIFY(s->roleEnabled);
     QVERIFY(s->nlsApplied);

@@ -1,6 +1,7 @@
 #pragma once
 // A server folder with one user and a few destinations, and a connection to it.
 
+#include "embedded/engine/EngineBackend.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
 #include "tests/support/ServerFixture.h"
@@ -12,6 +13,7 @@ struct SearchFixture : ServerFixture {
 
     SearchFixture() : ServerFixture({{QStringLiteral("TESTE"), QStringLiteral("teste"), {1}}}, QStringLiteral("papel"))
     {
+        embedded::registerEngine();
         connection = std::make_unique<data::Connection>(QStringLiteral("search-fixture"));
         connection->setParam(QStringLiteral("Database"), server);
         connection->setParam(QStringLiteral("User_Name"), QStringLiteral("TESTE"));

@@ -6,6 +6,7 @@
 #include "C_PesquisaGlobal7Report.h"
 #include "tests/support/ModalDriver.h"
 
+#include "embedded/engine/EngineBackend.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/DataSetModel.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: shot_dialogs <server folder> <user> <password> <output folder>\n");
         return 2;
     }
+    embedded::registerEngine();
     data::Connection connection(QStringLiteral("shots"));
     connection.setParam(QStringLiteral("Database"), QString::fromLocal8Bit(argv[1]));
     connection.setParam(QStringLiteral("User_Name"), QString::fromLocal8Bit(argv[2]));

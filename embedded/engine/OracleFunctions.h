@@ -8,26 +8,33 @@
 #include <QString>
 
 struct sqlite3;
-namespace embedded { struct ServerSession; }
 
-namespace data::sql {
+namespace embedded {
+
+struct ServerSession;
+
+namespace engine {
+
+// What the functions of one connection share; SQLite owns it and frees it
+// with the connection.
+struct FunctionContext;
 
 // The session must outlive the connection. Throws DatabaseError.
-void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session);
+FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* session);
 
 // Oracle's SYSDATE is one instant for a whole statement. Between these two
 // calls SYSDATE gives the instant of begin; outside them, the clock.
-void beginStatement(sqlite3* db);
-void endStatement(sqlite3* db);
+void beginStatement(FunctionContext* context);
+void endStatement(FunctionContext* context);
 
 class StatementClock {
 public:
-    explicit StatementClock(sqlite3* db) : m_db(db) { if (m_db) beginStatement(m_db); }
-    ~StatementClock() { if (m_db) endStatement(m_db); }
+    explicit StatementClock(FunctionContext* context) : m_context(context) { if (m_context) beginStatement(m_context); }
+    ~StatementClock() { if (m_context) endStatement(m_context); }
     StatementClock(const StatementClock&) = delete;
     StatementClock& operator=(const StatementClock&) = delete;
 private:
-    sqlite3* m_db;
+    FunctionContext* m_context;
 };
 
 // Oracle's text for a number with no format: "12", "3.5", ".25", "-.5".
@@ -37,4 +44,5 @@ QString oracleDateText(const QDateTime& dt, const QString& format);
 // TO_DATE with an Oracle format; invalid on text that does not fit.
 QDateTime oracleParseDate(const QString& text, const QString& format);
 
-} // namespace data::sql
+} // namespace engine
+} // namespace embedded

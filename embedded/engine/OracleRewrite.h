@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QString>
 
-namespace data::sql {
+namespace embedded::engine {
 
 // Server routines the engine offers, by dotted upper-case name
 // ("KORVA.PKG_KORVA.GET_EMPRESA"); the value says whether it is a procedure.
@@ -24,11 +24,4 @@ struct Rewritten {
 // malformed SET ROLE). Error messages never repeat the statement.
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines);
 
-// The password of a "SET ROLE r IDENTIFIED BY p" statement, empty for any
-// other statement; used to keep it out of error messages on every driver.
-QString setRolePassword(const QString& sql);
-
-// The SQL name of a server routine registered on the connection.
-QString sqlRoutineName(const QString& dottedName);
-
-} // namespace data::sql
+} // namespace embedded::engine

@@ -3,17 +3,12 @@
 // text so that a statement is rewritten once per process.
 
 #include "OracleRewrite.h"
-#include "Placeholders.h"
 
-namespace data::sql {
+namespace embedded::engine {
 
 // The SQLite text for an Oracle statement, its placeholders already
 // normalised. A SET ROLE is never kept (it carries a password).
 Rewritten embeddedStatement(const QString& oracleSql);
-
-// The parameters of a statement, kept by its text like the rewrites.
-// Throws DatabaseError as scanParameters does.
-ParameterScan cachedParameterScan(const QString& sql);
 
 // The catalogue of server routines the rewrite knows.
 const RoutineCatalog& serverRoutineCatalog();
@@ -21,4 +16,4 @@ const RoutineCatalog& serverRoutineCatalog();
 int statementCacheSize();
 void clearStatementCache();
 
-} // namespace data::sql
+} // namespace embedded::engine

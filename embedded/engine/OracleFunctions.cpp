@@ -1,50 +1,32 @@
 #include "OracleFunctions.h"
 
-#include "DatabaseError.h"
-#include "TypeMap.h"
-#include "../../embedded/ServerContract.h"
+#include "ServerContract.h"
+
+#include "platform/data/DatabaseError.h"
+#include "platform/data/TypeMap.h"
 
 #include <sqlite3.h>
 
-#include <QHash>
-#include <QMutex>
 #include <QStringList>
 #include <cmath>
 
-namespace data::sql {
+namespace embedded::engine {
+
+struct FunctionContext {
+    const ServerSession* session = nullptr;
+    qint64 statementStart = 0;   // ms since the epoch; 0: no statement running through the backend
+};
 
 namespace {
+
+using data::DatabaseError;
+using data::dateTimeFromText;
+using data::dateTimeToText;
 
 // The session's date format, which SET_NLS_PARAMETERS makes day/month/year.
 const QString kSessionDateFormat = QStringLiteral("DD/MM/YYYY");
 
-// What the functions of one connection share.
-struct FunctionContext {
-    const embedded::ServerSession* session = nullptr;
-    qint64 statementStart = 0;   // ms since the epoch; 0: no statement running through Query
-};
-
-QMutex contextsMutex;
-QHash<sqlite3*, FunctionContext*> contexts;
-
-void destroyContext(void* p)
-{
-    auto* ctx = static_cast<FunctionContext*>(p);
-    {
-        QMutexLocker lock(&contextsMutex);
-        for (auto it = contexts.begin(); it != contexts.end();) {
-            if (it.value() == ctx) it = contexts.erase(it);
-            else ++it;
-        }
-    }
-    delete ctx;
-}
-
-FunctionContext* contextOf(sqlite3* db)
-{
-    QMutexLocker lock(&contextsMutex);
-    return contexts.value(db, nullptr);
-}
+void destroyContext(void* p) { delete static_cast<FunctionContext*>(p); }
 
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
@@ -69,7 +51,7 @@ void resultText(sqlite3_context* ctx, const QString& s)
 
 void resultError(sqlite3_context* ctx, const char* message) { sqlite3_result_error(ctx, message, -1); }
 
-const embedded::ServerSession* session(sqlite3_context* ctx)
+const ServerSession* session(sqlite3_context* ctx)
 {
     const auto* fc = static_cast<const FunctionContext*>(sqlite3_user_data(ctx));
     return fc ? fc->session : nullptr;
@@ -396,17 +378,10 @@ QDateTime oracleParseDate(const QString& text, const QString& format)
     return QDateTime(d, t);
 }
 
-void beginStatement(sqlite3* db)
-{
-    if (FunctionContext* ctx = contextOf(db)) ctx->statementStart = QDateTime::currentMSecsSinceEpoch();
-}
+void beginStatement(FunctionContext* context) { context->statementStart = QDateTime::currentMSecsSinceEpoch(); }
+void endStatement(FunctionContext* context) { context->statementStart = 0; }
 
-void endStatement(sqlite3* db)
-{
-    if (FunctionContext* ctx = contextOf(db)) ctx->statementStart = 0;
-}
-
-void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session)
+FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* session)
 {
     static const Scalar scalars[] = {
         {"ORA_CONCAT", -1, fnConcat, true},
@@ -433,10 +408,6 @@ void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session
             throw DatabaseError(QStringLiteral("Cannot register %1: %2").arg(QLatin1String(name), QString::fromUtf8(sqlite3_errmsg(db))));
     };
     auto* context = new FunctionContext{session, 0};
-    {
-        QMutexLocker lock(&contextsMutex);
-        contexts.insert(db, context);
-    }
     // The clock function owns the context: SQLite frees it with the connection.
     check(sqlite3_create_function_v2(db, "ORA_SYSDATE", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context,
                                      fnSysdate, nullptr, nullptr, destroyContext), "ORA_SYSDATE");
@@ -454,6 +425,7 @@ void registerOracleFunctions(sqlite3* db, const embedded::ServerSession* session
         sqlite3_free(err);
         throw DatabaseError(msg);
     }
+    return context;
 }
 
-} // namespace data::sql
+} // namespace embedded::engine

@@ -1,17 +1,16 @@
 #include "OracleRewrite.h"
 
-#include "DatabaseError.h"
-#include "SqlTokenizer.h"
+#include "ServerContract.h"
+
+#include "platform/data/DatabaseError.h"
+#include "platform/data/SqlTokenizer.h"
 
 #include <QSet>
 
-namespace data::sql {
+namespace embedded::engine {
 
-QString sqlRoutineName(const QString& dottedName)
-{
-    QString s = dottedName.toUpper();
-    return s.replace(QLatin1Char('.'), QStringLiteral("__"));
-}
+using namespace data::sql;
+using data::DatabaseError;
 
 namespace {
 
@@ -20,13 +19,6 @@ Token op(const QString& s) { return {TokenKind::Op, s}; }
 Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
 
 [[noreturn]] void fail(const QString& message) { throw DatabaseError(message); }
-
-QString unquote(const Token& t)
-{
-    if (t.kind != TokenKind::QuotedIdent) return t.text;
-    QString s = t.text.mid(1, t.text.size() - (t.text.endsWith(u'"') && t.text.size() > 1 ? 2 : 1));
-    return s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-}
 
 void refuseOuterJoinMark(const Tokens& t)
 {
@@ -153,7 +145,7 @@ Tokens rewriteNames(const Tokens& t, const RoutineCatalog& routines)
         const int before = prevSignificant(t, i - 1);
         const bool qualified = before >= 0 && t[before].isOp(u".");
         if (allWords && !qualified && routines.contains(dotted)) {
-            out.push_back(word(sqlRoutineName(dotted)));
+            out.push_back(word(sqlFunctionName(dotted)));
             if (!called) { out.push_back(op(QStringLiteral("("))); out.push_back(op(QStringLiteral(")"))); }
             i = last;
             continue;
@@ -506,16 +498,6 @@ Tokens oracleNullOrder(Tokens t)
 
 } // namespace
 
-QString setRolePassword(const QString& sql)
-{
-    const Tokens t = tokenize(sql);
-    const auto s = significant(t);
-    if (s.size() < 6 || !t[s[0]].isWord(u"SET") || !t[s[1]].isWord(u"ROLE")) return {};
-    for (size_t i = 2; i + 2 < s.size(); ++i)
-        if (t[s[i]].isWord(u"IDENTIFIED") && t[s[i + 1]].isWord(u"BY")) return unquote(t[s[i + 2]]);
-    return {};
-}
-
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines)
 {
     Tokens t = tokenize(oracleSql);
@@ -543,4 +525,4 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     return r;
 }
 
-} // namespace data::sql
+} // namespace embedded::engine

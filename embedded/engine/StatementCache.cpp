@@ -1,17 +1,19 @@
 #include "StatementCache.h"
 
-#include "Placeholders.h"
-#include "../../embedded/ServerContract.h"
+#include "ServerContract.h"
+
+#include "platform/data/Placeholders.h"
 
 #include <QHash>
 #include <QMutex>
 
-namespace data::sql {
+namespace embedded::engine {
+
+using namespace data::sql;
 
 namespace {
 QMutex cacheMutex;
 QHash<QString, Rewritten> cache;
-QHash<QString, ParameterScan> scans;
 constexpr int kMaxEntries = 2000;   // run-time built search statements must not grow it forever
 }
 
@@ -19,7 +21,7 @@ const RoutineCatalog& serverRoutineCatalog()
 {
     static const RoutineCatalog catalog = [] {
         RoutineCatalog c;
-        for (const auto& r : embedded::serverRoutines()) c.insert(r.dottedName.toUpper(), r.isProcedure);
+        for (const auto& r : serverRoutines()) c.insert(r.dottedName.toUpper(), r.isProcedure);
         return c;
     }();
     return catalog;
@@ -41,22 +43,6 @@ Rewritten embeddedStatement(const QString& oracleSql)
     return r;
 }
 
-ParameterScan cachedParameterScan(const QString& sql)
-{
-    {
-        QMutexLocker lock(&cacheMutex);
-        const auto it = scans.constFind(sql);
-        if (it != scans.constEnd()) return *it;
-    }
-    ParameterScan scan = scanParameters(sql);
-    // A SET ROLE carries a password: it is not kept.
-    if (QStringView(sql).trimmed().startsWith(QLatin1String("SET"), Qt::CaseInsensitive)) return scan;
-    QMutexLocker lock(&cacheMutex);
-    if (scans.size() >= kMaxEntries) scans.clear();
-    scans.insert(sql, scan);
-    return scan;
-}
-
 int statementCacheSize()
 {
     QMutexLocker lock(&cacheMutex);
@@ -67,7 +53,6 @@ void clearStatementCache()
 {
     QMutexLocker lock(&cacheMutex);
     cache.clear();
-    scans.clear();
 }
 
-} // namespace data::sql
+} // namespace embedded::engine

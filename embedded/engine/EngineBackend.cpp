@@ -1,0 +1,230 @@
+#include "EngineBackend.h"
+
+#include "OracleFunctions.h"
+#include "Schema.h"
+#include "ServerChecks.h"
+#include "StatementCache.h"
+
+#include "platform/data/Connection.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/data/Query.h"
+#include "platform/data/QtSqlBackend.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QUrl>
+
+namespace embedded {
+
+namespace {
+
+using data::DatabaseError;
+
+// URI with mode=rw: SQLite refuses to create a file that is not there.
+QString existingFileUri(const QString& path)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        throw DatabaseError(msg);
+    }
+}
+
+void attach(sqlite3* db, const QString& uri, const QString& schema)
+{
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(schema).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray u = uri.toUtf8();
+        sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// The server's errors leave the data layer as its errors.
+template <typename F>
+void asDatabaseError(F&& f)
+{
+    try {
+        f();
+    } catch (const ServerError& e) {
+        throw DatabaseError(QString::fromStdString(e.what()));
+    }
+}
+
+class EngineBackend final : public data::QtSqlBackend {
+public:
+    ~EngineBackend() override { close(); }
+
+    void open(const QString& name, const data::ConnectionParams& params) override
+    {
+        const QString folder = params.value(QStringLiteral("Database"));
+        const QString catalogue = QDir(folder).filePath(catalogueFileName());
+        asDatabaseError([&] { checkServerFolder(folder); });
+        QSqlDatabase db = addDatabase(QStringLiteral("QSQLITE"), name, QStringLiteral("The Qt driver QSQLITE is not installed"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(existingFileUri(catalogue));
+        openDatabase(db, [&catalogue](const QSqlError& e) {
+            return describeFileFailure(catalogue, e.nativeErrorCode().toInt(), driverMessage(e));
+        });
+        try {
+            const QVariant h = db.driver()->handle();
+            sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+            if (!handle) throw DatabaseError(QStringLiteral("The SQLite driver gave no handle"));
+            setUp(handle, folder, params);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void close() override
+    {
+        // The server routines keep statements prepared; SQLite closes nothing while they live.
+        if (m_handle) releaseServerRoutines(m_handle);
+        m_handle = nullptr;
+        m_functions = nullptr;
+        QtSqlBackend::close();
+        m_session.reset();
+    }
+
+    data::sql::PlaceholderStyle placeholderStyle() const override { return data::sql::PlaceholderStyle::Positional; }
+
+    data::StatementResult run(const data::Statement& s) override
+    {
+        // A schema file put back since the last statement is attached again; one gone is named.
+        asDatabaseError([this] { reattachMovedFiles(m_handle); });
+        const engine::Rewritten r = engine::embeddedStatement(s.sql);
+        if (r.kind == engine::Rewritten::Kind::SetRole) {
+            if (s.fetch) throw DatabaseError(QStringLiteral("SET ROLE returns no rows"));
+            try {
+                setRole(m_handle, *m_session, r.role, r.password);
+            } catch (const ServerError& e) {
+                throw DatabaseError(withoutSecret(QString::fromStdString(e.what()), r.password));
+            }
+            data::StatementResult done;
+            done.rowsAffected = 0;
+            return done;
+        }
+        // SYSDATE stays one instant while the statement runs and its rows are fetched.
+        const engine::StatementClock clock(m_functions);
+        data::StatementResult result = runText(s, r.sql, {});
+        // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
+        for (QString& n : result.names)
+            if (n.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) n = QStringLiteral("ROWID");
+        return result;
+    }
+
+    ServerSession* session() const { return m_session.get(); }
+    sqlite3* handle() const { return m_handle; }
+
+protected:
+    // Dates travel as text and, as on Oracle, an empty text is NULL.
+    QVariant bindValue(const data::Param& p) const override
+    {
+        const QVariant& v = p.value();
+        if (v.isNull()) return data::typedNull(p, QMetaType::fromType<QString>());
+        switch (p.type()) {
+        case data::FieldType::Date: return data::dateTimeToText(QDateTime(v.toDate(), QTime(0, 0)));
+        case data::FieldType::DateTime: case data::FieldType::DateTimeStamp: return data::dateTimeToText(v.toDateTime());
+        case data::FieldType::String: case data::FieldType::Memo:
+            return v.toString().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : v;
+        case data::FieldType::Boolean: return v.toBool() ? 1 : 0;
+        default: return v;
+        }
+    }
+
+    // The message names the server file the failure concerns.
+    QString failureMessage(const QSqlError& e) const override
+    {
+        return describeFailure(m_handle, e.nativeErrorCode().toInt(), driverMessage(e));
+    }
+
+    // A table column has its declared type; an expression is told by its values.
+    std::vector<data::SourceType> columnTypes(const QSqlQuery& q, const QSqlRecord& rec) const override
+    {
+        std::vector<data::SourceType> types(rec.count());
+        const QVariant h = q.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return types;
+        sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+        for (int c = 0; st && c < rec.count(); ++c)
+            types[c] = data::sourceTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)));
+        return types;
+    }
+
+private:
+    void setUp(sqlite3* handle, const QString& folder, const data::ConnectionParams& params)
+    {
+        // Each file is checked as it comes in, so a failure names the right one.
+        asDatabaseError([&] {
+            checkServerFile(handle, QStringLiteral("main"));
+            for (const QString& s : schemaNames()) {
+                const QString file = QDir(folder).filePath(s + QStringLiteral(".db"));
+                try {
+                    attach(handle, existingFileUri(file), s);
+                } catch (const DatabaseError& e) {
+                    throw DatabaseError(describeFileFailure(file, sqlite3_extended_errcode(handle), e.message()));
+                }
+                checkServerFile(handle, s);
+            }
+        });
+        // Session-private scratch table and DUAL: an in-memory database per connection.
+        exec(handle, QStringLiteral("ATTACH DATABASE ':memory:' AS KORVA"));
+        exec(handle, schema::sessionDdl());
+        asDatabaseError([&] {
+            m_session = std::make_unique<ServerSession>(
+                logOn(handle, params.value(QStringLiteral("User_Name")), params.value(QStringLiteral("Password"))));
+            registerServerRoutines(handle, m_session.get());
+        });
+        m_functions = engine::registerOracleFunctions(handle, m_session.get());
+        m_handle = handle;
+    }
+
+    sqlite3* m_handle = nullptr;
+    std::unique_ptr<ServerSession> m_session;
+    engine::FunctionContext* m_functions = nullptr;   // owned by the SQLite connection
+};
+
+EngineBackend* engineOf(const data::Connection& c)
+{
+    return dynamic_cast<EngineBackend*>(c.backend());
+}
+
+} // namespace
+
+void registerEngine()
+{
+    data::registerBackend(data::Driver::Embedded, [] { return std::make_unique<EngineBackend>(); });
+}
+
+ServerSession* serverSession(const data::Connection& c)
+{
+    const EngineBackend* e = engineOf(c);
+    return e ? e->session() : nullptr;
+}
+
+sqlite3* sqliteHandle(const data::Connection& c)
+{
+    const EngineBackend* e = engineOf(c);
+    return e ? e->handle() : nullptr;
+}
+
+} // namespace embedded

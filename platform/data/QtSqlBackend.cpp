@@ -1,0 +1,211 @@
+#include "QtSqlBackend.h"
+
+#include "DatabaseError.h"
+#include "Query.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace data {
+
+namespace {
+
+void removeDatabase(const QString& name)
+{
+    if (!QSqlDatabase::contains(name)) return;
+    { QSqlDatabase db = QSqlDatabase::database(name, false); db.close(); }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+QtSqlBackend::~QtSqlBackend()
+{
+    removeDatabase(m_connectionName);
+}
+
+void QtSqlBackend::close()
+{
+    removeDatabase(m_connectionName);
+}
+
+QSqlDatabase QtSqlBackend::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString QtSqlBackend::withoutSecret(QString message, const QString& secret)
+{
+    if (!secret.isEmpty()) message.replace(secret, QStringLiteral("********"));
+    return message;
+}
+
+QString QtSqlBackend::driverMessage(const QSqlError& e)
+{
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.driverText().trimmed() : db;
+}
+
+QSqlDatabase QtSqlBackend::addDatabase(const QString& qtDriver, const QString& connectionName, const QString& missing)
+{
+    if (!QSqlDatabase::isDriverAvailable(qtDriver)) throw DatabaseError(missing);
+    m_connectionName = connectionName;
+    return QSqlDatabase::addDatabase(qtDriver, connectionName);
+}
+
+void QtSqlBackend::openDatabase(QSqlDatabase& db, const std::function<QString(const QSqlError&)>& message)
+{
+    if (db.open()) return;
+    const QString text = message(db.lastError());
+    db = QSqlDatabase();
+    removeDatabase(m_connectionName);
+    throw DatabaseError(text);
+}
+
+QVariant typedNull(const Param& p, QMetaType dateType)
+{
+    switch (p.type()) {
+    case FieldType::Double: case FieldType::Currency: case FieldType::Bcd: case FieldType::FmtBcd:
+        return QVariant(QMetaType::fromType<double>());
+    case FieldType::SByte: case FieldType::Int16: case FieldType::Int32:
+        return QVariant(QMetaType::fromType<int>());
+    case FieldType::Int64: return QVariant(QMetaType::fromType<qlonglong>());
+    case FieldType::Date: case FieldType::DateTime: case FieldType::DateTimeStamp:
+        return QVariant(dateType);
+    case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+    default: return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+QVariant QtSqlBackend::bindValue(const Param& p) const
+{
+    const QVariant& v = p.value();
+    if (v.isNull()) return typedNull(p, QMetaType::fromType<QDateTime>());
+    if (p.type() == FieldType::Date) return QDateTime(v.toDate(), QTime(0, 0));
+    return v;
+}
+
+QString QtSqlBackend::failureMessage(const QSqlError& e) const
+{
+    return driverMessage(e);
+}
+
+std::vector<SourceType> QtSqlBackend::columnTypes(const QSqlQuery&, const QSqlRecord& rec) const
+{
+    std::vector<SourceType> types(rec.count());
+    for (int c = 0; c < rec.count(); ++c) {
+        const QSqlField f = rec.field(c);
+        types[c] = sourceTypeFromQt(f.metaType(), f.length(), f.precision());
+    }
+    return types;
+}
+
+StatementResult QtSqlBackend::run(const Statement& s)
+{
+    return runText(s, sql::normalisePlaceholders(s.sql, placeholderStyle()), sql::setRolePassword(s.sql));
+}
+
+StatementResult QtSqlBackend::runText(const Statement& s, const QString& text, const QString& secret)
+{
+    const auto paramFor = [&s](const QString& upper) -> const Param& {
+        for (const Param& p : s.params)
+            if (p.name().compare(upper, Qt::CaseInsensitive) == 0) return p;
+        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(upper));
+    };
+
+    StatementResult result;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(text)) throw DatabaseError(withoutSecret(failureMessage(q.lastError()), secret));
+    if (placeholderStyle() == sql::PlaceholderStyle::NamedUpper) {
+        for (const Param& p : s.params) q.bindValue(u':' + p.name().toUpper(), bindValue(p));
+    } else {
+        for (const QString& name : s.scan.occurrences) q.addBindValue(bindValue(paramFor(name)));
+    }
+    if (!q.exec()) throw DatabaseError(withoutSecret(failureMessage(q.lastError()), secret));
+    result.rowsAffected = q.numRowsAffected();
+    if (!s.fetch) return result;
+
+    const QSqlRecord rec = q.record();
+    const int columns = rec.count();
+    result.types = columnTypes(q, rec);
+    while (q.next()) {
+        std::vector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) row[c] = q.value(c);
+        result.rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) throw DatabaseError(failureMessage(q.lastError()));
+    result.names.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        result.names[c] = rec.fieldName(c);
+        if (result.types[c].type == FieldType::Unknown) result.types[c] = sourceTypeFromValues(result.rows, c);
+    }
+    return result;
+}
+
+namespace {
+
+class OciBackend final : public QtSqlBackend {
+public:
+    void open(const QString& name, const ConnectionParams& params) override
+    {
+        QSqlDatabase db = addDatabase(QStringLiteral("QOCI"), name,
+                                      QStringLiteral("The Qt driver QOCI is not installed; connect through QODBC with Oracle's ODBC driver"));
+        db.setDatabaseName(params.value(QStringLiteral("Database")));
+        db.setUserName(params.value(QStringLiteral("User_Name")));
+        db.setPassword(params.value(QStringLiteral("Password")));
+        openDatabase(db, driverMessage);
+    }
+    sql::PlaceholderStyle placeholderStyle() const override { return sql::PlaceholderStyle::NamedUpper; }
+};
+
+class OdbcBackend final : public QtSqlBackend {
+public:
+    void open(const QString& name, const ConnectionParams& params) override
+    {
+        QSqlDatabase db = addDatabase(QStringLiteral("QODBC"), name, QStringLiteral("The Qt driver QODBC is not installed"));
+        const QString odbcDriver = params.value(QStringLiteral("ODBC_DRIVER"));
+        if (!odbcDriver.isEmpty()) {
+            db.setDatabaseName(odbcConnectionString(odbcDriver, params.value(QStringLiteral("Database")),
+                                                    params.value(QStringLiteral("User_Name")),
+                                                    params.value(QStringLiteral("Password"))));
+        } else {
+            // A DSN: Qt writes "DSN=" before the name and appends UID and PWD as given.
+            db.setDatabaseName(odbcValue(params.value(QStringLiteral("Database"))));
+            db.setUserName(odbcValue(params.value(QStringLiteral("User_Name"))));
+            db.setPassword(odbcValue(params.value(QStringLiteral("Password"))));
+        }
+        openDatabase(db, driverMessage);
+    }
+    sql::PlaceholderStyle placeholderStyle() const override { return sql::PlaceholderStyle::Positional; }
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeOciBackend() { return std::make_unique<OciBackend>(); }
+std::unique_ptr<Backend> makeOdbcBackend() { return std::make_unique<OdbcBackend>(); }
+
+QString odbcValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
+        && value.trimmed() == value)
+        return value;
+    QString v = value;
+    v.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return u'{' + v + u'}';
+}
+
+QString odbcConnectionString(const QString& driverName, const QString& database,
+                             const QString& user, const QString& password)
+{
+    QStringList parts{QStringLiteral("DRIVER=") + odbcValue(driverName)};
+    if (!database.isEmpty()) parts << QStringLiteral("Database=") + odbcValue(database);
+    if (!user.isEmpty()) parts << QStringLiteral("UID=") + odbcValue(user);
+    if (!password.isEmpty()) parts << QStringLiteral("PWD=") + odbcValue(password);
+    return parts.join(u';');
+}
+
+} // namespace data
