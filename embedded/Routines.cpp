@@ -381,7 +381,8 @@ bool resultKey(ResultKey* key, char function, double id, sqlite3_value** argv, s
     const auto add = [&](QByteArrayView part) {
         if (n + size_t(part.size()) + 1 > sizeof key->text)
             return false;
-        std::memcpy(key->text + n, part.data(), size_t(part.size()));
+        if (!part.isEmpty())   // an empty view may carry no pointer at all
+            std::memcpy(key->text + n, part.data(), size_t(part.size()));
         n += size_t(part.size());
         key->text[n++] = '\x1f';
         return true;

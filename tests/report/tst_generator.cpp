@@ -601,11 +601,12 @@ private slots:
         main.detail().addDataText(QStringLiteral("ppDBText4"), QRectF(0, 0, 50, 3), t.pipeline, QStringLiteral("STATUS"), kFont);
         Pipeline* p = t.pipeline;
         int runs = 0;
-        main.detail().beforePrint = [&rep, p, &runs] {
+        auto& layout = rep;   // a structured binding cannot be captured by clang 14
+        main.detail().beforePrint = [&layout, p, &runs] {
             ++runs;
             const bool rendering = p->value(p->currentRow(), p->fieldIndex(QStringLiteral("GRAXARIA"))).toInt() == 1;
-            rep.element(QStringLiteral("ppShape45")).fill = rendering ? QColor(Qt::red) : QColor(Qt::white);
-            rep.element(QStringLiteral("ppDBText4")).color = rendering ? QColor(Qt::white) : QColor(Qt::black);
+            layout.element(QStringLiteral("ppShape45")).fill = rendering ? QColor(Qt::red) : QColor(Qt::white);
+            layout.element(QStringLiteral("ppDBText4")).color = rendering ? QColor(Qt::white) : QColor(Qt::black);
         };
         auto doc = rep.generate();
         const auto shapes = findPrimitives(doc->page(0), "ppShape45");
