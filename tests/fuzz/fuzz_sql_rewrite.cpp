@@ -38,7 +38,9 @@ const QSet<QString>& engineWords()
         QSet<QString> w{QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("NULL"),
                         QStringLiteral("NULLS"), QStringLiteral("FIRST"), QStringLiteral("LAST"),
                         QStringLiteral("ORA_CONCAT"), QStringLiteral("ORA_IMPLICIT_DATE"),
-                        QStringLiteral("ORA_SYSDATE"), QStringLiteral("ORA_USER")};
+                        QStringLiteral("ORA_SYSDATE"), QStringLiteral("ORA_USER"),
+                        // a join on NVL(a, b) gains "AND (a = x OR b = x)"
+                        QStringLiteral("AND"), QStringLiteral("OR")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
             w << embedded::sqlFunctionName(it.key());
         return w;
