@@ -1,10 +1,9 @@
 // The SQL console as a DBA runs it: statements on standard input or in a
 // file, parameters from the command line, results as tab-separated rows.
-#include "embedded/demo/DemoGenerator.h"
+#include "tests/support/ServerFixture.h"
 
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -18,15 +17,14 @@ struct Run {
 
 class TestSqlConsole : public QObject {
     Q_OBJECT
-    QTemporaryDir m_dir;
-    QString m_server;
+    ServerFixture m_fx;
     QProcessEnvironment m_env;
 
     Run console(const QStringList& args, const QByteArray& input)
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(SQL_CONSOLE), QStringList{QStringLiteral("--server"), m_server, QStringLiteral("--user"), QStringLiteral("demo")} + args);
+        p.start(QStringLiteral(SQL_CONSOLE), QStringList{QStringLiteral("--server"), m_fx.server, QStringLiteral("--user"), QStringLiteral("operador")} + args);
         p.write(input);
         p.closeWriteChannel();
         if (!p.waitForFinished(120000))
@@ -38,23 +36,11 @@ class TestSqlConsole : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        embedded::demo::DemoOptions o;
-        o.outDir = m_server = m_dir.filePath(QStringLiteral("demo"));
-        o.headsPerDay = 20;
-        o.days = 1;
-        o.lastDay = QDate(2026, 3, 5);
-        o.rolePassword = QStringLiteral("DEMOROLE12345");
-        embedded::demo::generate(o);
-        const QString ini = m_dir.filePath(QStringLiteral("r08.ini"));
-        QSettings s(ini, QSettings::IniFormat);
-        s.setValue(QStringLiteral("R08/Driver"), QStringLiteral("EMBEDDED"));
-        s.setValue(QStringLiteral("R08/SenhaRole"), QStringLiteral("DEMOROLE12345"));
-        s.sync();
+        QVERIFY(m_fx.dir.isValid());
         m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("R08_SETTINGS"), ini);
+        m_env.insert(QStringLiteral("R08_SETTINGS"), m_fx.ini);
         m_env.remove(QStringLiteral("R08_SENHA_ROLE"));
-        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("demo"));
+        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("Segredo1"));
     }
 
     // Each case: the arguments, the input, the exit status and the whole output.
@@ -119,7 +105,7 @@ private slots:
     {
         m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("wrong"));
         const Run r = console({}, QByteArray("SELECT 1 FROM DUAL"));
-        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("demo"));
+        m_env.insert(QStringLiteral("ERP_PASSWORD"), QStringLiteral("Segredo1"));
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(QLatin1String("ORA-01017")), qPrintable(r.err));
     }
