@@ -59,6 +59,39 @@ void attach(sqlite3* db, const QString& uri, const QString& schema)
     if (rc != SQLITE_OK && rc != SQLITE_DONE) throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+// SQLite's words for what Oracle reports with its own code and message.
+QString oracleMessage(const QString& message)
+{
+    const auto after = [&message](QLatin1String prefix) { return message.mid(prefix.size()).trimmed(); };
+    const auto identifier = [](const QString& name) {
+        return QStringLiteral("\"%1\"").arg(name.split(u'.').join(QStringLiteral("\".\"")));
+    };
+    static const QLatin1String noColumn("no such column:"), noFunction("no such function:"), noTable("no such table:");
+    if (message.startsWith(noColumn))
+        return QStringLiteral("ORA-00904: %1: invalid identifier").arg(identifier(after(noColumn)));
+    if (message.startsWith(noFunction))
+        return QStringLiteral("ORA-00904: %1: invalid identifier").arg(identifier(after(noFunction)));
+    if (message.startsWith(noTable))
+        return QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(after(noTable));
+    if (message.startsWith(QLatin1String("wrong number of arguments to function")))
+        return QStringLiteral("ORA-00909: invalid number of arguments (%1)").arg(message);
+    if (message.startsWith(QLatin1String("ambiguous column name: ")))
+        return QStringLiteral("ORA-00918: column ambiguously defined (%1)").arg(message.mid(23));
+    return message;
+}
+
+// A trial of the statement with its select-list aliases renamed: when a
+// condition's name no longer resolves, it named an alias, which Oracle refuses.
+void refuseAliasInConditions(sqlite3* db, const QString& probe)
+{
+    const QByteArray sql = probe.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (message.startsWith(QLatin1String("no such column:"))) throw DatabaseError(oracleMessage(message));
+}
+
 // The server's errors leave the data layer as its errors.
 template <typename F>
 void asDatabaseError(F&& f)
@@ -124,9 +157,18 @@ public:
             done.rowsAffected = 0;
             return done;
         }
+        if (!r.aliasProbe.isEmpty()) refuseAliasInConditions(m_handle, r.aliasProbe);
         // SYSDATE stays one instant while the statement runs and its rows are fetched.
         const engine::StatementClock clock(m_functions);
-        data::StatementResult result = runText(s, r.sql, {});
+        data::StatementResult result;
+        if (r.parameterOrder == s.scan.occurrences) {
+            result = runText(s, r.sql, {});
+        } else {
+            // The rewrite moved a parameter: bind in the text's new order.
+            data::sql::ParameterScan scan = s.scan;
+            scan.occurrences = r.parameterOrder;
+            result = runText(data::Statement{s.sql, scan, s.params, s.fetch}, r.sql, {});
+        }
         // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
         for (QString& n : result.names)
             if (n.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) n = QStringLiteral("ROWID");
@@ -155,7 +197,7 @@ protected:
     // The message names the server file the failure concerns.
     QString failureMessage(const QSqlError& e) const override
     {
-        return describeFailure(m_handle, e.nativeErrorCode().toInt(), driverMessage(e));
+        return describeFailure(m_handle, e.nativeErrorCode().toInt(), oracleMessage(driverMessage(e)));
     }
 
     // A table column has its declared type; an expression is told by its values.

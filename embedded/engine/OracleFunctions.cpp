@@ -1,5 +1,9 @@
 #include "OracleFunctions.h"
 
+#include "OracleAggregates.h"
+#include "OracleArithmetic.h"
+#include "OracleValues.h"
+
 #include "ServerContract.h"
 
 #include "platform/data/DatabaseError.h"
@@ -21,33 +25,13 @@ namespace {
 
 using data::DatabaseError;
 using data::dateTimeFromText;
+using namespace value;
 using data::dateTimeToText;
 
 // The session's date format, which SET_NLS_PARAMETERS makes day/month/year.
 const QString kSessionDateFormat = QStringLiteral("DD/MM/YYYY");
 
 void destroyContext(void* p) { delete static_cast<FunctionContext*>(p); }
-
-bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-
-QString text(sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return QString::number(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return oracleNumberText(sqlite3_value_double(v));
-    case SQLITE_NULL: return {};
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-    }
-}
-
-void resultText(sqlite3_context* ctx, const QString& s)
-{
-    // Oracle has no empty string: it is NULL.
-    if (s.isEmpty()) { sqlite3_result_null(ctx); return; }
-    const QByteArray u = s.toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
 
 void resultError(sqlite3_context* ctx, const char* message) { sqlite3_result_error(ctx, message, -1); }
 
@@ -128,12 +112,6 @@ void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
-}
-
-bool isNumeric(sqlite3_value* v)
-{
-    const int t = sqlite3_value_type(v);
-    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
 // DECODE compares NULL with NULL as equal, unlike "=".
@@ -233,30 +211,107 @@ void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
     if (isNumeric(argv[0])) { sqlite3_result_value(ctx, argv[0]); return; }
-    bool ok = false;
-    const double v = text(argv[0]).trimmed().toDouble(&ok);
-    if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
-    if (v == std::trunc(v) && std::fabs(v) < 9.2e18) sqlite3_result_int64(ctx, qint64(v));
-    else sqlite3_result_double(ctx, v);
+    const auto n = number(argv[0]);
+    if (!n) { resultError(ctx, kInvalidNumber); return; }
+    resultNumber(ctx, *n);
 }
 
-// TRUNC(date) drops the time of day; TRUNC(n[, places]) cuts toward zero.
-void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// REPLACE without a replacement (or with '', which is NULL) removes the searched text.
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) { sqlite3_result_null(ctx); return; }
-    if (!isNumeric(argv[0])) {
-        const QDateTime dt = dateTimeFromText(text(argv[0]));
-        if (dt.isValid()) { resultText(ctx, dateTimeToText(QDateTime(dt.date(), QTime(0, 0)))); return; }
-        bool ok = false;
-        text(argv[0]).toDouble(&ok);
-        if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
+    if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
+    QString s = text(argv[0]);
+    if (!isNull(argv[1])) s.replace(text(argv[1]), argc > 2 ? text(argv[2]) : QString());
+    resultText(ctx, s);
+}
+
+// INSTR(s, sub[, position[, occurrence]]): a negative position searches back from the end.
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) { sqlite3_result_null(ctx); return; }
+    const QString s = text(argv[0]);
+    const QString sub = text(argv[1]);
+    const auto pos = argc > 2 ? number(argv[2]) : std::optional<Number>(Number{true, 1, 0});
+    const auto occ = argc > 3 ? number(argv[3]) : std::optional<Number>(Number{true, 1, 0});
+    if (!pos || !occ) { resultError(ctx, kInvalidNumber); return; }
+    const qint64 p = qint64(std::trunc(pos->real()));
+    const qint64 n = qint64(std::trunc(occ->real()));
+    if (n < 1) { resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(n).toUtf8().constData()); return; }
+    if (p == 0 || sub.isEmpty()) { sqlite3_result_int64(ctx, 0); return; }
+    qsizetype from = p > 0 ? p - 1 : s.size() + p;   // where the first match may start
+    qsizetype at = -1;
+    for (qint64 k = 0; k < n; ++k) {
+        if (from < 0 || from > s.size()) { sqlite3_result_int64(ctx, 0); return; }
+        at = p > 0 ? s.indexOf(sub, from) : s.lastIndexOf(sub, from);
+        if (at < 0) { sqlite3_result_int64(ctx, 0); return; }
+        from = p > 0 ? at + 1 : at - 1;
     }
-    const double v = sqlite3_value_double(argv[0]);
-    const int places = argc > 1 ? int(sqlite3_value_int64(argv[1])) : 0;
-    const double scale = std::pow(10.0, places);
-    const double r = std::trunc(v * scale) / scale;
-    if (places <= 0 && std::fabs(r) < 9.2e18) sqlite3_result_int64(ctx, qint64(r));
-    else sqlite3_result_double(ctx, r);
+    sqlite3_result_int64(ctx, at + 1);
+}
+
+// LPAD/RPAD cut a longer text to the width, as Oracle does.
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+{
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) { sqlite3_result_null(ctx); return; }
+    const auto width = number(argv[1]);
+    if (!width) { resultError(ctx, kInvalidNumber); return; }
+    const qint64 w = qint64(std::trunc(width->real()));
+    if (w < 1) { sqlite3_result_null(ctx); return; }
+    const QString s = text(argv[0]);
+    if (s.size() >= w) { resultText(ctx, s.left(w)); return; }
+    const QString filler = argc > 2 ? text(argv[2]) : QStringLiteral(" ");
+    QString fill;
+    while (fill.size() < w - s.size()) fill += filler;
+    fill.truncate(w - s.size());
+    resultText(ctx, left ? fill + s : s + fill);
+}
+
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, true); }
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv) { pad(ctx, argc, argv, false); }
+
+// GREATEST/LEAST compare in the type of the first argument: the others are
+// converted to it; NULL anywhere gives NULL.
+void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
+{
+    if (argc < 1) { resultError(ctx, "ORA-00938: not enough arguments for function"); return; }
+    for (int i = 0; i < argc; ++i)
+        if (isNull(argv[i])) { sqlite3_result_null(ctx); return; }
+    int best = 0;
+    if (isNumeric(argv[0])) {
+        double bestValue = sqlite3_value_double(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const auto n = number(argv[i]);
+            if (!n) { resultError(ctx, kInvalidNumber); return; }
+            if (greatest ? n->real() > bestValue : n->real() < bestValue) { best = i; bestValue = n->real(); }
+        }
+        if (isNumeric(argv[best])) sqlite3_result_value(ctx, argv[best]);
+        else resultNumber(ctx, *number(argv[best]));
+        return;
+    }
+    // Text, and dates as their text, which sorts as the dates do.
+    QString bestValue = text(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString v = text(argv[i]);
+        if (greatest ? v > bestValue : v < bestValue) { best = i; bestValue = v; }
+    }
+    resultText(ctx, bestValue);
+}
+
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv) { extreme(ctx, argc, argv, true); }
+void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv) { extreme(ctx, argc, argv, false); }
+
+// The LIMIT that stands for "ROWNUM <= n" (or "< n" when `strict`): never
+// negative, which SQLite would read as no limit at all.
+void fnTopN(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) { sqlite3_result_int64(ctx, 0); return; }
+    const auto n = number(argv[0]);
+    if (!n) { resultError(ctx, kInvalidNumber); return; }
+    const double v = n->real();
+    const double limit = sqlite3_value_int64(argv[1]) ? std::ceil(v) - 1 : std::floor(v);
+    sqlite3_result_int64(ctx, limit < 0 ? 0 : qint64(std::min(limit, 9.0e18)));
 }
 
 void wmConcatStep(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -287,11 +342,28 @@ const char* const kDateElements[] = {"YYYY", "HH24", "HH12", "YY", "MM", "DD", "
 QString oracleNumberText(double v)
 {
     if (std::isnan(v)) return QStringLiteral("NaN");
-    if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
-    QString s = QString::number(v, 'g', 15);
-    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
-    return s;
+    if (std::isinf(v)) return v > 0 ? QStringLiteral("~") : QStringLiteral("-~");
+    // A whole number as all its digits, as far as a double holds them exactly.
+    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return QString::number(qint64(v));
+    // Otherwise the 15 significant digits a double holds, without an exponent
+    // up to Oracle's 40 digits: 1e20 is "100000000000000000000", 1e-10 ".0000000001".
+    const QString e = QString::number(std::fabs(v), 'e', 14);
+    const int ePos = int(e.indexOf(u'e'));
+    QString digits = e.left(ePos);
+    digits.remove(1, 1);
+    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    const int exponent = e.mid(ePos + 1).toInt();
+    QString out;
+    if (exponent >= 40 || exponent < -40) {
+        out = digits.left(1) + (digits.size() > 1 ? u'.' + digits.mid(1) : QString()) + QStringLiteral("E")
+            + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent)).rightJustified(2, u'0');
+    } else if (exponent >= 0) {
+        out = digits.size() > exponent + 1 ? digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1)
+                                           : digits + QString(exponent + 1 - digits.size(), u'0');
+    } else {
+        out = u'.' + QString(-exponent - 1, u'0') + digits;
+    }
+    return v < 0 ? u'-' + out : out;
 }
 
 QString oracleDateText(const QDateTime& dt, const QString& format)
@@ -400,8 +472,18 @@ FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* sessi
         {"TO_DATE", 2, fnToDate, true},
         {"TO_NUMBER", 1, fnToNumber, true},
         {"ORA_IMPLICIT_DATE", 2, fnImplicitDate, true},
-        {"TRUNC", 1, fnTrunc, true},
-        {"TRUNC", 2, fnTrunc, true},
+        {"REPLACE", 2, fnReplace, true},
+        {"REPLACE", 3, fnReplace, true},
+        {"INSTR", 2, fnInstr, true},
+        {"INSTR", 3, fnInstr, true},
+        {"INSTR", 4, fnInstr, true},
+        {"LPAD", 2, fnLpad, true},
+        {"LPAD", 3, fnLpad, true},
+        {"RPAD", 2, fnRpad, true},
+        {"RPAD", 3, fnRpad, true},
+        {"GREATEST", -1, fnGreatest, true},
+        {"LEAST", -1, fnLeast, true},
+        {"ORA_TOPN", 2, fnTopN, true},
     };
     const auto check = [db](int rc, const char* name) {
         if (rc != SQLITE_OK)
@@ -417,6 +499,8 @@ FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* sessi
     }
     check(sqlite3_create_function_v2(db, "WM_CONCAT", 1, SQLITE_UTF8, nullptr, nullptr, wmConcatStep, wmConcatFinal, nullptr),
           "WM_CONCAT");
+    registerArithmetic(db, context, check);
+    registerAggregates(db, check);
     // A double-quoted name is an identifier, never a string: a misspelt column fails as on Oracle.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     char* err = nullptr;

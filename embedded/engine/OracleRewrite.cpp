@@ -1,5 +1,9 @@
 #include "OracleRewrite.h"
 
+#include "OracleAggregates.h"
+#include "OracleChecks.h"
+#include "QueryBlocks.h"
+
 #include "ServerContract.h"
 
 #include "platform/data/DatabaseError.h"
@@ -17,6 +21,7 @@ namespace {
 Token word(const QString& s) { return {TokenKind::Word, s}; }
 Token op(const QString& s) { return {TokenKind::Op, s}; }
 Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
+Token number(int n) { return {TokenKind::Number, QString::number(n)}; }
 
 [[noreturn]] void fail(const QString& message) { throw DatabaseError(message); }
 
@@ -311,64 +316,362 @@ Tokens implicitDateLiterals(Tokens t)
     return t;
 }
 
-// "a || b || c" -> "ORA_CONCAT(a, b, c)": Oracle skips NULL operands.
-// SQLite's "||" binds tighter than any other binary operator, so each
-// operand is one unary expression.
-Tokens rewriteConcat(Tokens t)
+bool isAdditive(const Token& t) { return t.isOp(u"+") || t.isOp(u"-") || t.isOp(u"||"); }
+bool isMultiplicative(const Token& t) { return t.isOp(u"*") || t.isOp(u"/"); }
+
+// A "+" or "-" with an operand before it; otherwise it is a sign.
+bool isBinary(const Tokens& t, int op)
 {
+    if (t[op].isOp(u"||")) return true;
+    const int p = prevSignificant(t, op - 1);
+    return p >= 0 && endsOperand(t[p]);
+}
+
+[[noreturn]] void missingExpression() { fail(QStringLiteral("ORA-00936: missing expression")); }
+
+// First token of the term (signs and "*", "/" included) that ends before `op`.
+int termStart(const Tokens& t, int op)
+{
+    int k = operandStart(t, op);
+    if (k < 0) missingExpression();
     for (;;) {
-        int first = -1;
-        for (int i = 0; i < int(t.size()); ++i)
-            if (t[i].isOp(u"||")) { first = i; break; }
-        if (first < 0) return t;
-        const auto cannot = [] { fail(QStringLiteral("The embedded engine cannot read the operands of '||'")); };
-        int left = operandStart(t, first);
-        if (left < 0) cannot();
-        // On Oracle "*" and "/" bind tighter than "||": "'n=' || 6 / 2" is "n=3".
-        const auto multiplicative = [&t](int k) { return k >= 0 && (t[k].isOp(u"*") || t[k].isOp(u"/")); };
-        for (int p = prevSignificant(t, left - 1); multiplicative(p); p = prevSignificant(t, left - 1)) {
-            const int s = operandStart(t, p);
-            if (s < 0) cannot();
-            left = s;
+        const int p = prevSignificant(t, k - 1);
+        if (p < 0) return k;
+        if (isMultiplicative(t[p])) {
+            k = operandStart(t, p);
+            if (k < 0) missingExpression();
+        } else if ((t[p].isOp(u"+") || t[p].isOp(u"-")) && !isBinary(t, p)) {
+            k = p;
+        } else {
+            return k;
         }
-        std::vector<std::pair<int, int>> operands{{left, prevSignificant(t, first - 1)}};
-        int pos = first;
-        for (;;) {
-            int s = -1;
-            int e = operandEnd(t, pos + 1, &s);
-            if (e < 0) cannot();
-            for (int n = nextSignificant(t, e + 1); multiplicative(n); n = nextSignificant(t, e + 1)) {
-                int ignored = -1;
-                e = operandEnd(t, n + 1, &ignored);
-                if (e < 0) cannot();
-            }
-            operands.emplace_back(s, e);
-            const int n = nextSignificant(t, e + 1);
-            if (n < 0 || !t[n].isOp(u"||")) break;
-            pos = n;
-        }
-        Tokens call{word(QStringLiteral("ORA_CONCAT")), op(QStringLiteral("("))};
-        for (size_t k = 0; k < operands.size(); ++k) {
-            if (k) { call.push_back(op(QStringLiteral(","))); call.push_back(space()); }
-            call.insert(call.end(), t.begin() + operands[k].first, t.begin() + operands[k].second + 1);
-        }
-        call.push_back(op(QStringLiteral(")")));
-        const int end = operands.back().second;
-        t.erase(t.begin() + left, t.begin() + end + 1);
-        t.insert(t.begin() + left, call.begin(), call.end());
     }
 }
 
-// "a / b" -> "a * 1.0 / b": Oracle divides whole numbers exactly (7 / 2 is
-// 3.5, 1 / 24 an hour), SQLite would truncate. "*" and "/" share one
+// Last token of the term that starts after `op`; *start gets its first token.
+int termEnd(const Tokens& t, int op, int* start)
+{
+    int k = nextSignificant(t, op + 1);
+    if (k < 0) missingExpression();
+    *start = k;
+    while (t[k].isOp(u"+") || t[k].isOp(u"-")) {   // signs
+        k = nextSignificant(t, k + 1);
+        if (k < 0) missingExpression();
+    }
+    int ignored = -1;
+    int e = operandEnd(t, k, &ignored);
+    if (e < 0) missingExpression();
+    for (int n = nextSignificant(t, e + 1); n >= 0 && isMultiplicative(t[n]); n = nextSignificant(t, e + 1)) {
+        e = operandEnd(t, n + 1, &ignored);
+        if (e < 0) missingExpression();
+    }
+    return e;
+}
+
+Tokens call(const QString& name, const std::vector<Tokens>& args)
+{
+    Tokens out{word(name), op(QStringLiteral("("))};
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (k) { out.push_back(op(QStringLiteral(","))); out.push_back(space()); }
+        out.insert(out.end(), args[k].begin(), args[k].end());
+    }
+    out.push_back(op(QStringLiteral(")")));
+    return out;
+}
+
+// "+", "-" and "||" share one precedence on Oracle and group left:
+// "a - b || c + d" is "((a - b) || c) + d". Each chain becomes calls:
+// ORA_ADD and ORA_SUB (dates and texts as Oracle treats them), ORA_CONCAT
+// (which skips NULL) for each run of "||".
+Tokens rewriteAdditive(Tokens t)
+{
+    int from = 0;
+    for (;;) {
+        int first = -1;
+        for (int i = from; i < int(t.size()); ++i)
+            if (isAdditive(t[i]) && isBinary(t, i)) { first = i; break; }
+        if (first < 0) return t;
+        const int left = termStart(t, first);
+        Tokens expr(t.begin() + left, t.begin() + prevSignificant(t, first - 1) + 1);
+        std::vector<Tokens> concat;   // the operands of a run of "||" not yet closed
+        const auto closeConcat = [&] {
+            if (concat.empty()) return;
+            expr = call(QStringLiteral("ORA_CONCAT"), concat);
+            concat.clear();
+        };
+        int end = -1;
+        for (int opIndex = first;;) {
+            int s = -1;
+            end = termEnd(t, opIndex, &s);
+            Tokens operand(t.begin() + s, t.begin() + end + 1);
+            if (t[opIndex].isOp(u"||")) {
+                if (concat.empty()) concat.push_back(expr);
+                concat.push_back(std::move(operand));
+            } else {
+                closeConcat();
+                expr = call(t[opIndex].isOp(u"+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB"), {expr, operand});
+            }
+            const int n = nextSignificant(t, end + 1);
+            if (n < 0 || !isAdditive(t[n])) break;
+            opIndex = n;
+        }
+        closeConcat();
+        t.erase(t.begin() + left, t.begin() + end + 1);
+        t.insert(t.begin() + left, expr.begin(), expr.end());
+        from = left;
+    }
+}
+
+// "a / b" -> "a * 1.0 / ORA_DIVISOR(b)": Oracle divides whole numbers
+// exactly (7 / 2 is 3.5, 1 / 24 an hour), SQLite would truncate; and a zero
+// divisor is ORA-01476 where SQLite gives NULL. "*" and "/" share one
 // precedence and group left, so the product changes nothing else.
 Tokens realDivision(Tokens t)
 {
     for (int i = 0; i < int(t.size()); ++i) {
         if (!t[i].isOp(u"/")) continue;
+        int s = -1;
+        const int e = operandEnd(t, i + 1, &s);
+        if (e < 0) missingExpression();
+        // A number written in the statement needs no check unless it is zero.
+        if (s != e || t[s].kind != TokenKind::Number || t[s].text.toDouble() == 0) {
+            const Tokens divisor = call(QStringLiteral("ORA_DIVISOR"), {Tokens(t.begin() + s, t.begin() + e + 1)});
+            t.erase(t.begin() + s, t.begin() + e + 1);
+            t.insert(t.begin() + s, divisor.begin(), divisor.end());
+        }
         const Tokens times{op(QStringLiteral("*")), space(), {TokenKind::Number, QStringLiteral("1.0")}, space()};
         t.insert(t.begin() + i, times.begin(), times.end());
         i += int(times.size());
+    }
+    return t;
+}
+
+// "'10' = 10", ":p = 0": Oracle compares a text with a number as numbers,
+// converting the text (ORA-01722 when it is none). A literal or parameter
+// compared with a number literal gets TO_NUMBER; a column keeps its type,
+// which SQLite's column affinity already compares as Oracle does for numbers.
+Tokens numericComparisons(Tokens t)
+{
+    const auto standsAlone = [&t](int k, bool before) {
+        const int n = before ? prevSignificant(t, k - 1) : nextSignificant(t, k + 1);
+        return n < 0 || !(isMultiplicative(t[n]) || t[n].isOp(u".") || t[n].isOp(u"+") || t[n].isOp(u"-"));
+    };
+    const auto isTextOrParam = [](const Token& k) { return k.kind == TokenKind::String || k.kind == TokenKind::Param; };
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!isComparison(t[i])) continue;
+        const int l = prevSignificant(t, i - 1);
+        int r = nextSignificant(t, i + 1);
+        if (l < 0 || r < 0) continue;
+        int rNumber = r;
+        if ((t[r].isOp(u"-") || t[r].isOp(u"+")) && nextSignificant(t, r + 1) >= 0) rNumber = nextSignificant(t, r + 1);
+        int wrap = -1;
+        if (isTextOrParam(t[l]) && standsAlone(l, true) && t[rNumber].kind == TokenKind::Number && standsAlone(rNumber, false))
+            wrap = l;
+        else if (t[l].kind == TokenKind::Number && standsAlone(l, false) && isTextOrParam(t[r]) && standsAlone(r, false))
+            wrap = r;
+        if (wrap < 0) continue;
+        const Tokens converted = call(QStringLiteral("TO_NUMBER"), {Tokens{t[wrap]}});
+        t.erase(t.begin() + wrap);
+        t.insert(t.begin() + wrap, converted.begin(), converted.end());
+        i += int(converted.size()) - 1;
+    }
+    return t;
+}
+
+// "LISTAGG(x, ', ') WITHIN GROUP (ORDER BY k DESC)" ->
+// "ORA_LISTAGG(x, ', ', 1, k)": the sort flags before each key.
+Tokens rewriteListagg(Tokens t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isWord(u"LISTAGG")) continue;
+        const int open = nextSignificant(t, i + 1);
+        if (open < 0 || !t[open].isOp(u"(")) continue;
+        const int close = matchingClose(t, open);
+        if (close < 0) continue;
+        const auto args = splitTopLevel(t, open + 1, close);
+        if (args.empty() || args.size() > 2) fail(QStringLiteral("ORA-00909: invalid number of arguments"));
+        std::vector<Tokens> callArgs{Tokens(t.begin() + args[0].first, t.begin() + args[0].second),
+                                     args.size() > 1 ? Tokens(t.begin() + args[1].first, t.begin() + args[1].second)
+                                                     : Tokens{word(QStringLiteral("NULL"))}};
+        int last = close;
+        const int within = nextSignificant(t, close + 1);
+        if (within >= 0 && t[within].isWord(u"WITHIN")) {
+            const int group = nextSignificant(t, within + 1);
+            const int o = group < 0 ? -1 : nextSignificant(t, group + 1);
+            const int order = o < 0 ? -1 : nextSignificant(t, o + 1);
+            const int by = order < 0 ? -1 : nextSignificant(t, order + 1);
+            if (!t[group].isWord(u"GROUP") || o < 0 || !t[o].isOp(u"(") || order < 0 || !t[order].isWord(u"ORDER") || by < 0
+                || !t[by].isWord(u"BY"))
+                fail(QStringLiteral("ORA-30491: missing ORDER BY clause"));
+            last = matchingClose(t, o);
+            if (last < 0) missingExpression();
+            for (const auto& [f, l] : splitTopLevel(t, by + 1, last)) {
+                int end = l;
+                int flags = 0;
+                for (;;) {
+                    const int k = prevSignificant(t, end - 1);
+                    const int p = k < f ? -1 : prevSignificant(t, k - 1);
+                    if (k < f) break;
+                    if (t[k].isWord(u"DESC")) { flags |= kListaggDescending; end = k; }
+                    else if (t[k].isWord(u"ASC")) end = k;
+                    else if (t[k].isWord(u"FIRST") && p >= f && t[p].isWord(u"NULLS")) { flags |= kListaggNullsFirst; end = p; }
+                    else if (t[k].isWord(u"LAST") && p >= f && t[p].isWord(u"NULLS")) { flags |= kListaggNullsLast; end = p; }
+                    else break;
+                }
+                callArgs.push_back({number(flags)});
+                callArgs.push_back(Tokens(t.begin() + f, t.begin() + end));
+            }
+        }
+        const int over = nextSignificant(t, last + 1);
+        if (over >= 0 && t[over].isWord(u"OVER"))
+            fail(QStringLiteral("LISTAGG as an analytic function (OVER) is not supported by the embedded engine"));
+        const Tokens replaced = call(QStringLiteral("ORA_LISTAGG"), callArgs);
+        t.erase(t.begin() + i, t.begin() + last + 1);
+        t.insert(t.begin() + i, replaced.begin(), replaced.end());
+    }
+    return t;
+}
+
+// "WHERE ROWNUM <= n" (or "< n", "= 1", and the mirrored forms) as a whole
+// condition of a query becomes "LIMIT n"; ROWNUM elsewhere numbers the rows.
+// Oracle numbers rows before sorting, grouping or DISTINCT, which LIMIT would
+// not do: such queries are refused rather than answered differently.
+Tokens rewriteRownum(Tokens t)
+{
+    const auto refuse = [] {
+        fail(QStringLiteral("The embedded engine supports ROWNUM in a condition only as \"ROWNUM <= n\" or \"ROWNUM < n\" "
+                            "joined by AND, in a query without ORDER BY, GROUP BY, DISTINCT, aggregates or UNION; "
+                            "sort in an inner query and limit the outer one"));
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const QueryBlock& b : queryBlocks(t)) {
+            const auto [first, last] = b.body(b.where);
+            if (first < 0) continue;
+            const auto terms = splitTopLevel(t, first, last, u"AND");
+            for (size_t n = 0; n < terms.size() && !changed; ++n) {
+                const auto [f, l] = terms[n];
+                const int a = nextSignificant(t, f);
+                const int cmp = a < 0 ? -1 : nextSignificant(t, a + 1);
+                const int c = cmp < 0 ? -1 : nextSignificant(t, cmp + 1);
+                bool hasRownum = false;
+                for (int j = f; j < l; ++j) hasRownum = hasRownum || t[j].isWord(u"ROWNUM");
+                if (!hasRownum) continue;
+                if (c < 0 || c >= l || nextSignificant(t, c + 1) < l && nextSignificant(t, c + 1) >= 0) refuse();
+                const bool rownumFirst = t[a].isWord(u"ROWNUM");
+                const int bound = rownumFirst ? c : a;
+                QString o = t[cmp].text;
+                if (!rownumFirst) o = o == u"<" ? QStringLiteral(">") : o == u">" ? QStringLiteral("<") : o == u"<=" ? QStringLiteral(">=") : o == u">=" ? QStringLiteral("<=") : o;
+                if (!(rownumFirst ? true : t[c].isWord(u"ROWNUM")) || (t[bound].kind != TokenKind::Number && t[bound].kind != TokenKind::Param))
+                    refuse();
+                const bool strict = o == u"<";
+                if (!(o == u"<" || o == u"<=" || (o == u"=" && t[bound].text == u"1"))) refuse();
+                bool aggregate = false;
+                const auto [lf, ll] = b.selectList();
+                for (int j = lf; j < ll; ++j) aggregate = aggregate || (isAggregateName(t[j]) && nextSignificant(t, j + 1) >= 0 && t[nextSignificant(t, j + 1)].isOp(u"("));
+                if (b.orderBy >= 0 || b.groupBy >= 0 || b.distinct || b.compound || aggregate) refuse();
+                // Take the condition out with the AND that joins it, or the WHERE when it was alone.
+                int eraseFrom = f, eraseTo = l;
+                if (terms.size() == 1) eraseFrom = b.where;
+                else if (n + 1 < terms.size()) eraseTo = terms[n + 1].first;   // "cond AND" before the next
+                else eraseFrom = prevSignificant(t, f - 1);                     // "AND cond" at the end
+                Tokens limit{space(), word(QStringLiteral("LIMIT")), space()};
+                const Tokens topN = call(QStringLiteral("ORA_TOPN"), {Tokens{t[bound]}, Tokens{number(strict ? 1 : 0)}});
+                limit.insert(limit.end(), topN.begin(), topN.end());
+                limit.push_back(space());
+                t.insert(t.begin() + b.end, limit.begin(), limit.end());
+                t.erase(t.begin() + eraseFrom, t.begin() + eraseTo);
+                changed = true;
+            }
+            if (changed) break;
+        }
+    }
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isWord(u"ROWNUM")) continue;
+        const int prev = prevSignificant(t, i - 1);
+        if (prev >= 0 && t[prev].isOp(u".")) continue;
+        for (const QueryBlock& b : queryBlocks(t))
+            for (int clause : {b.where, b.having})
+                if (const auto [f, l] = b.body(clause); i >= f && i < l) refuse();
+        const Tokens rowNumber{word(QStringLiteral("ROW_NUMBER")), op(QStringLiteral("(")), op(QStringLiteral(")")), space(),
+                               word(QStringLiteral("OVER")), space(), op(QStringLiteral("(")), op(QStringLiteral(")"))};
+        t.erase(t.begin() + i);
+        t.insert(t.begin() + i, rowNumber.begin(), rowNumber.end());
+        i += int(rowNumber.size()) - 1;
+    }
+    return t;
+}
+
+// A subquery used as a value gives one row on Oracle, or ORA-01427. SQLite
+// takes the first row, so a single-column subquery becomes an aggregate over
+// the same rows: "(SELECT x FROM ...)" -> "(SELECT ORA_SCALAR(x) FROM ...)".
+// Subqueries that group, aggregate, sort or combine are left as they are.
+bool usedAsValue(const Tokens& t, int open)
+{
+    const int p = prevSignificant(t, open - 1);
+    if (p < 0) return false;
+    const Token& k = t[p];
+    if (isComparison(k) || isAdditive(k) || isMultiplicative(k)) return true;
+    if (k.kind == TokenKind::Word) {
+        static const char16_t* const words[] = {u"SELECT", u"THEN", u"ELSE", u"WHEN", u"AND", u"OR", u"WHERE", u"BY",
+                                                u"HAVING", u"NOT", u"BETWEEN", u"CASE", u"LIKE", u"ON"};
+        for (const char16_t* w : words)
+            if (k.isWord(w)) return true;
+        return false;
+    }
+    if (k.isOp(u"(") || k.isOp(u",")) {
+        // Inside a function's brackets, or an item of a select list.
+        int depth = 0;
+        for (int j = p; j >= 0; --j) {
+            if (t[j].isOp(u")")) ++depth;
+            else if (t[j].isOp(u"(") && depth-- == 0) {
+                const int f = prevSignificant(t, j - 1);
+                if (f >= 0 && t[f].kind == TokenKind::Word && !isReservedWord(t[f]) && !t[f].isWord(u"VALUES")) return true;
+                const int n = nextSignificant(t, j + 1);
+                if (n >= 0 && t[n].isWord(u"SELECT")) break;   // the item list of an enclosing query
+                return k.isOp(u"(") && usedAsValue(t, j);
+            } else if (depth == 0 && t[j].kind == TokenKind::Word && (t[j].isWord(u"FROM") || t[j].isWord(u"SELECT")
+                                                                       || t[j].isWord(u"BY") || t[j].isWord(u"VALUES")))
+                return !t[j].isWord(u"FROM") && !t[j].isWord(u"VALUES");
+        }
+        for (int j = p; j >= 0; --j) {
+            if (t[j].isOp(u"(")) continue;
+            if (t[j].isWord(u"FROM")) return false;
+            if (t[j].isWord(u"SELECT") || t[j].isWord(u"BY")) return true;
+        }
+    }
+    return false;
+}
+
+Tokens scalarSubqueries(Tokens t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[i].isOp(u"(")) continue;
+        const int s = nextSignificant(t, i + 1);
+        if (s < 0 || !t[s].isWord(u"SELECT") || !usedAsValue(t, i)) continue;
+        const int close = matchingClose(t, i);
+        if (close < 0) continue;
+        QueryBlock b;
+        for (const QueryBlock& q : queryBlocks(t))
+            if (q.select == s) b = q;
+        if (b.end != close || b.compound || b.groupBy >= 0 || b.orderBy >= 0 || b.having >= 0 || b.from < 0) continue;
+        const auto [lf, ll] = b.selectList();
+        const auto items = splitTopLevel(t, lf, ll);
+        if (items.size() != 1) continue;
+        const SelectItem item = selectItem(t, items[0].first, items[0].second);
+        bool plain = true;
+        for (int j = item.first; j < item.exprEnd && plain; ++j)
+            plain = !(isAggregateName(t[j]) || t[j].isWord(u"OVER") || t[j].isWord(u"ROWNUM") || t[j].isOp(u"*"));
+        if (!plain) continue;
+        const int exprFirst = nextSignificant(t, item.first);
+        const int exprLast = prevSignificant(t, item.exprEnd - 1);
+        Tokens wrapped{word(QStringLiteral("ORA_SCALAR")), op(QStringLiteral("("))};
+        if (b.distinct) wrapped.insert(wrapped.end(), {word(QStringLiteral("DISTINCT")), space()});
+        wrapped.insert(wrapped.end(), t.begin() + exprFirst, t.begin() + exprLast + 1);
+        wrapped.push_back(op(QStringLiteral(")")));
+        const int from = b.distinct ? prevSignificant(t, b.listStart - 1) : exprFirst;
+        t.erase(t.begin() + from, t.begin() + exprLast + 1);
+        t.insert(t.begin() + from, wrapped.begin(), wrapped.end());
     }
     return t;
 }
@@ -496,6 +799,20 @@ Tokens oracleNullOrder(Tokens t)
     return t;
 }
 
+Tokens rewriteExpressions(Tokens t)
+{
+    t = rewriteListagg(std::move(t));
+    t = rewriteRownum(std::move(t));
+    t = scalarSubqueries(std::move(t));
+    t = rewriteAdditive(std::move(t));
+    t = implicitDateLiterals(std::move(t));
+    t = numericComparisons(std::move(t));
+    t = realDivision(std::move(t));
+    t = oracleNullOrder(std::move(t));
+    t = nvlJoinAlternatives(std::move(t));
+    return t;
+}
+
 } // namespace
 
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines)
@@ -515,13 +832,14 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
         t = deleteWithoutFrom(std::move(t));
     }
     t = rewriteNames(t, routines);
-    t = rewriteConcat(std::move(t));
-    t = implicitDateLiterals(std::move(t));
-    t = realDivision(std::move(t));
-    t = oracleNullOrder(std::move(t));
-    t = nvlJoinAlternatives(std::move(t));
+    checkOracleRules(t);
     Rewritten r;
-    r.sql = joinSeparated(t);
+    r.sql = joinSeparated(rewriteExpressions(t));
+    const std::vector<int> aliases = aliasesUsedInConditions(t);
+    if (!aliases.empty()) {
+        for (int i : aliases) t[i] = word(QStringLiteral("ORA_ALIAS_") + QString::number(i));
+        r.aliasProbe = joinSeparated(rewriteExpressions(std::move(t)));
+    }
     return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace embedded::engine {
 
@@ -15,6 +16,13 @@ struct Rewritten {
     enum class Kind { Statement, SetRole };
     Kind kind = Kind::Statement;
     QString sql;        // Statement: the text for SQLite
+    // Statement: the same text with the select-list aliases its conditions
+    // name renamed, or empty; "no such column" from preparing it means the
+    // statement reads an alias where Oracle would not (ORA-00904).
+    QString aliasProbe;
+    // Statement: the parameters in the order the text uses them, upper case
+    // (a rewrite may move one, as ROWNUM's bound into LIMIT).
+    QStringList parameterOrder;
     QString role;       // SetRole: upper-case role name
     QString password;   // SetRole: as written; never logged or shown
 };

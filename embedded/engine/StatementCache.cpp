@@ -36,7 +36,9 @@ Rewritten embeddedStatement(const QString& oracleSql)
     }
     Rewritten r = rewriteForEmbedded(oracleSql, serverRoutineCatalog());
     if (r.kind != Rewritten::Kind::Statement) return r;
+    r.parameterOrder = scanParameters(r.sql).occurrences;
     r.sql = normalisePlaceholders(r.sql, PlaceholderStyle::Positional);
+    if (!r.aliasProbe.isEmpty()) r.aliasProbe = normalisePlaceholders(r.aliasProbe, PlaceholderStyle::Positional);
     QMutexLocker lock(&cacheMutex);
     if (cache.size() >= kMaxEntries) cache.clear();
     cache.insert(oracleSql, r);

@@ -1,6 +1,6 @@
 // The embedded engine end to end: connecting to a server folder, the
-// session preparation statements, parameters, types, and Oracle semantics
-// checked by running statements.
+// session preparation statements, parameters, types and the scratch table.
+// Oracle's semantics of single statements: tst_oracle_conformance.
 #include "ClientDataSet.h"
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -297,90 +297,6 @@ private slots:
         QVERIFY(!embedded::serverSession(*c)->roleEnabled);
     }
 
-    void semantics_data()
-    {
-        QTest::addColumn<QString>("expression");
-        QTest::addColumn<QString>("expected");   // "<null>" for NULL
-        QTest::newRow("concat skips null") << QStringLiteral("'a' || NULL || 'b'") << QStringLiteral("ab");
-        QTest::newRow("concat of nulls") << QStringLiteral("NULL || NULL") << QStringLiteral("<null>");
-        QTest::newRow("concat number") << QStringLiteral("'( ' || 5 || ' )' || 2.50") << QStringLiteral("( 5 )2.5");
-        QTest::newRow("empty literal is null") << QStringLiteral("CASE WHEN '' IS NULL THEN 'nulo' ELSE 'texto' END") << QStringLiteral("nulo");
-        QTest::newRow("substr from 0") << QStringLiteral("SUBSTR('abcdef', 0, 3)") << QStringLiteral("abc");
-        QTest::newRow("substr from 1") << QStringLiteral("SUBSTR('abcdef', 1, 3)") << QStringLiteral("abc");
-        QTest::newRow("substr from the end") << QStringLiteral("SUBSTR('abcdef', -2)") << QStringLiteral("ef");
-        QTest::newRow("substr past the end") << QStringLiteral("SUBSTR('abc', 5)") << QStringLiteral("<null>");
-        QTest::newRow("substr of a number") << QStringLiteral("SUBSTR(12345, 2, 2)") << QStringLiteral("23");
-        QTest::newRow("like is case-sensitive") << QStringLiteral("CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END") << QStringLiteral("0");
-        QTest::newRow("like matches case") << QStringLiteral("CASE WHEN 'Abc' LIKE 'A%' THEN 1 ELSE 0 END") << QStringLiteral("1");
-        QTest::newRow("upper accents") << QStringLiteral("UPPER('maturação é')") << QStringLiteral("MATURAÇÃO É");
-        QTest::newRow("lower accents") << QStringLiteral("LOWER('CÂMARA ÇÃ')") << QStringLiteral("câmara çã");
-        QTest::newRow("nvl") << QStringLiteral("NVL(NULL, 'x')") << QStringLiteral("x");
-        QTest::newRow("nvl2") << QStringLiteral("NVL2(1, 'a', 'b') || NVL2(NULL, 'a', 'b')") << QStringLiteral("ab");
-        QTest::newRow("decode match") << QStringLiteral("DECODE(2, 1, 'um', 2, 'dois', 'outro')") << QStringLiteral("dois");
-        QTest::newRow("decode default") << QStringLiteral("DECODE(3, 1, 'um', 'outro')") << QStringLiteral("outro");
-        QTest::newRow("decode null matches null") << QStringLiteral("DECODE(NULL, NULL, 'nulo', 'outro')") << QStringLiteral("nulo");
-        QTest::newRow("decode without default") << QStringLiteral("DECODE(3, 1, 'um')") << QStringLiteral("<null>");
-        QTest::newRow("trim") << QStringLiteral("'[' || TRIM('  a b  ') || ']'") << QStringLiteral("[a b]");
-        QTest::newRow("trim to nothing") << QStringLiteral("TRIM('   ')") << QStringLiteral("<null>");
-        QTest::newRow("to_char integer") << QStringLiteral("TO_CHAR(12)") << QStringLiteral("12");
-        QTest::newRow("to_char fraction") << QStringLiteral("TO_CHAR(0.5)") << QStringLiteral(".5");
-        QTest::newRow("to_char format") << QStringLiteral("TO_CHAR(1234.5, 'FM9G990D00')") << QStringLiteral("1,234.50");
-        QTest::newRow("to_char leading zero") << QStringLiteral("TO_CHAR(0.5, 'FM990D00')") << QStringLiteral("0.50");
-        QTest::newRow("to_char padded") << QStringLiteral("'[' || TO_CHAR(-42, '9990') || ']'") << QStringLiteral("[  -42]");
-        QTest::newRow("to_char overflow") << QStringLiteral("TO_CHAR(12345, '999')") << QStringLiteral("####");
-        QTest::newRow("to_char date") << QStringLiteral("TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI')")
-                                      << QStringLiteral("05/03/2024 10:20");
-        QTest::newRow("to_char date session format") << QStringLiteral("TO_CHAR(TO_DATE('5/3/2024'))") << QStringLiteral("05/03/2024");
-        QTest::newRow("to_number") << QStringLiteral("TO_NUMBER('12.50') + 1") << QStringLiteral("13.5");
-        QTest::newRow("trunc date") << QStringLiteral("TO_CHAR(TRUNC(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss')), 'DD/MM/YYYY HH24:MI:SS')")
-                                    << QStringLiteral("05/03/2024 00:00:00");
-        QTest::newRow("trunc number") << QStringLiteral("TRUNC(-7.9) || '/' || TRUNC(7.256, 2)") << QStringLiteral("-7/7.25");
-        QTest::newRow("user") << QStringLiteral("USER") << QStringLiteral("DEMO");
-        QTest::newRow("division of whole numbers") << QStringLiteral("7 / 2") << QStringLiteral("3.5");
-        QTest::newRow("an hour as a fraction") << QStringLiteral("1/24*24") << QStringLiteral("1");
-        QTest::newRow("substr with fractions") << QStringLiteral("SUBSTR('abcdef', 7 / 2, 5 / 2)") << QStringLiteral("cd");
-        QTest::newRow("exact quotient as text") << QStringLiteral("TO_CHAR(6 / 2) || '|' || 6 / 2") << QStringLiteral("3|3");
-        QTest::newRow("division by a column") << QStringLiteral("(SELECT COUNT(*) FROM DUAL) / 4") << QStringLiteral("0.25");
-    }
-    void semantics()
-    {
-        QFETCH(QString, expression);
-        QFETCH(QString, expected);
-        auto c = connect();
-        const QVariant v = scalar(*c, QStringLiteral("SELECT ") + expression + QStringLiteral(" FROM DUAL"));
-        QCOMPARE(v.isNull() ? QStringLiteral("<null>") : v.toString(), expected);
-    }
-
-    void nullsSortAsOnOracle_data()
-    {
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("ascending: last") << QStringLiteral("X") << QStringLiteral("1,2,<null>");
-        QTest::newRow("descending: first") << QStringLiteral("X DESC") << QStringLiteral("<null>,2,1");
-        QTest::newRow("asked for") << QStringLiteral("X NULLS FIRST") << QStringLiteral("<null>,1,2");
-    }
-    void nullsSortAsOnOracle()
-    {
-        QFETCH(QString, order);
-        QFETCH(QString, expected);
-        auto c = connect();
-        Query q(c.get());
-        q.setSql(QStringLiteral("SELECT X FROM (SELECT 2 X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 1 FROM DUAL) ORDER BY ")
-                 + order);
-        q.open();
-        QStringList got;
-        for (const auto& row : q.rows())
-            got << (row[0].isNull() ? QStringLiteral("<null>") : row[0].toString());
-        QCOMPARE(got.join(u','), expected);
-    }
-
-    void invalidDateIsAnError()
-    {
-        auto c = connect();
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, scalar(*c, QStringLiteral("SELECT TO_DATE('31/02/2024') FROM DUAL")));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, scalar(*c, QStringLiteral("SELECT TO_NUMBER('doze') FROM DUAL")));
-    }
-
     void upperLikeFindsAccentedText()
     {
         // What the search dialogs send for "Maiúsculas" with "Contendo".
@@ -472,7 +388,8 @@ private slots:
             scalar(*c, QStringLiteral("SELECT X FROM KORVA_PEC.NAO_EXISTE"));
             QFAIL("ran");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("no such table")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("ORA-00942: table or view does not exist")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("KORVA_PEC.NAO_EXISTE")), qPrintable(e.message()));
         }
         try {
             scalar(*c, QStringLiteral("SELECT 1 FROM KORVA_MAT.CAMARA C, KORVA_MAT.ENDERECO_ALMOXARIFADO E WHERE C.ID_CAMARA = E.ID_CAMARA(+)"));
@@ -501,7 +418,7 @@ private slots:
             q.open();
             QFAIL("ran");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("no such column")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("ORA-00904: ")), qPrintable(e.message()));
         }
     }
 

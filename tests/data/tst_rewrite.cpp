@@ -57,9 +57,9 @@ private slots:
                               "where KORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1")
             << QStringLiteral("SELECT DECODE(L.CODIGO_EMPRESA, KORVA__PKG_KORVA__GET_EMPRESA(), 1, 2) CAMPO_ORDEM FROM X L "
                               "WHERE KORVA__PERMISSAO_EMPRESA( E.CODIGO_EMPRESA) = 1");
-        QTest::newRow("division is exact")
+        QTest::newRow("division is exact, a divisor checked for zero")
             << QStringLiteral("select a/2, (b + 1) / c / 4 from t /* a/b */")
-            << QStringLiteral("SELECT A* 1.0 /2, (B + 1) * 1.0 / C * 1.0 / 4 FROM T /* a/b */");
+            << QStringLiteral("SELECT A* 1.0 /2, (ORA_ADD(B, 1)) * 1.0 / ORA_DIVISOR(C) * 1.0 / 4 FROM T /* a/b */");
         QTest::newRow("null order as Oracle's")
             << QStringLiteral("select a from (select a from t order by b desc, f(c, d)) x order by a, 2 asc, c nulls first")
             << QStringLiteral("SELECT A FROM (SELECT A FROM T ORDER BY B DESC NULLS FIRST, F(C, D) NULLS LAST) X ORDER BY A NULLS LAST, 2 ASC NULLS LAST, C NULLS FIRST");
@@ -136,8 +136,20 @@ private slots:
         QTest::newRow("NVL left alone where it is not a whole condition")
             << QStringLiteral("select case when x = nvl(a, b) then 1 end from t where not x = nvl(a, b) and y = nvl(a, b) + 1 "
                               "and z = nvl(a, nvl(b, c)) and w = nvl(a, 0) and (v = nvl(a, b))")
-            << QStringLiteral("SELECT CASE WHEN X = NVL(A, B) THEN 1 END FROM T WHERE NOT X = NVL(A, B) AND Y = NVL(A, B) + 1 "
+            << QStringLiteral("SELECT CASE WHEN X = NVL(A, B) THEN 1 END FROM T WHERE NOT X = NVL(A, B) AND Y = ORA_ADD(NVL(A, B), 1) "
                               "AND Z = NVL(A, NVL(B, C)) AND W = NVL(A, 0) AND (V = NVL(A, B))");
+        QTest::newRow("+, - and || group from the left")
+            << QStringLiteral("select a - b || c + -d * 2, -1 || 'x' from t")
+            << QStringLiteral("SELECT ORA_ADD(ORA_CONCAT(ORA_SUB(A, B), C), -D * 2), ORA_CONCAT(-1, 'x') FROM T");
+        QTest::newRow("ROWNUM bound becomes the LIMIT")
+            << QStringLiteral("select x from (select x from t order by x) where rownum <= :n and x > 1")
+            << QStringLiteral("SELECT X FROM (SELECT X FROM T ORDER BY X NULLS LAST) WHERE X > 1 LIMIT ORA_TOPN(:n, 0) ");
+        QTest::newRow("a subquery value is checked for one row, an aggregate one is not")
+            << QStringLiteral("select (select c.x from c where c.id = t.id) a, (select max(c.x) from c) b from t")
+            << QStringLiteral("SELECT (SELECT ORA_SCALAR(C.X) FROM C WHERE C.ID = T.ID) A, (SELECT MAX(C.X) FROM C) B FROM T");
+        QTest::newRow("text or parameter compared with a number")
+            << QStringLiteral("select 1 from t where (:f = 0 or '1' <> t.a) and 2 < :g")
+            << QStringLiteral("SELECT 1 FROM T WHERE (TO_NUMBER(:f) = 0 OR '1' <> T.A) AND 2 < TO_NUMBER(:g)");
         QTest::newRow("search statement of the dialogs")
             << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
                               "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")

@@ -3,8 +3,7 @@
 // (every literal, quoted name and comment closed) comes out without fused
 // words or new comments: tokenised again, every word
 // is one of the input's or one the engine brings, every comment, literal,
-// quoted name and number was in the input, and the parameters are the same,
-// in the same order.
+// quoted name and number was in the input, and the parameters are the same.
 #include "DatabaseError.h"
 #include "FuzzCheck.h"
 #include "OracleRewrite.h"
@@ -40,7 +39,12 @@ const QSet<QString>& engineWords()
                         QStringLiteral("ORA_CONCAT"), QStringLiteral("ORA_IMPLICIT_DATE"),
                         QStringLiteral("ORA_SYSDATE"), QStringLiteral("ORA_USER"),
                         // a join on NVL(a, b) gains "AND (a = x OR b = x)"
-                        QStringLiteral("AND"), QStringLiteral("OR")};
+                        QStringLiteral("AND"), QStringLiteral("OR"),
+                        // arithmetic, conversions, aggregates and ROWNUM's forms
+                        QStringLiteral("ORA_ADD"), QStringLiteral("ORA_SUB"), QStringLiteral("ORA_DIVISOR"),
+                        QStringLiteral("TO_NUMBER"), QStringLiteral("ORA_LISTAGG"), QStringLiteral("ORA_SCALAR"),
+                        QStringLiteral("DISTINCT"), QStringLiteral("ORA_TOPN"), QStringLiteral("LIMIT"),
+                        QStringLiteral("ROW_NUMBER"), QStringLiteral("OVER")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
             w << embedded::sqlFunctionName(it.key());
         return w;
@@ -104,11 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (TokenKind kind : {TokenKind::String, TokenKind::QuotedIdent, TokenKind::Number}) {
         const QStringList seen = ofKind(tokens, kind);
         for (const QString& t : ofKind(out, kind))
-            fuzzCheck(seen.contains(t) || (kind == TokenKind::Number && t == u"1.0"),
+            fuzzCheck(seen.contains(t) || (kind == TokenKind::Number && (t == u"1.0" || (t.size() == 1 && t[0] <= u'7'))),
                       "a literal, quoted name or number changed in the rewrite");
     }
 
-    fuzzCheck(ofKind(out, TokenKind::Param) == ofKind(tokens, TokenKind::Param),
-              "the parameters differ before and after the rewrite");
+    // The same parameters; ROWNUM's bound may move into LIMIT (the engine binds
+    // in the order of the rewritten text).
+    QStringList before = ofKind(tokens, TokenKind::Param), after = ofKind(out, TokenKind::Param);
+    before.sort();
+    after.sort();
+    fuzzCheck(before == after, "the parameters differ before and after the rewrite");
     return 0;
 }

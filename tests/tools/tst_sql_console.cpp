@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("an error, then the next statement runs")
             << QStringList()
             << QByteArray("SELECT NOPE FROM DUAL\n;;\nSELECT 'ok' R FROM DUAL\n;;\n")
-            << 1 << QStringLiteral("ERROR: no such column: NOPE\n\nR\nok\n\n");
+            << 1 << QStringLiteral("ERROR: ORA-00904: \"NOPE\": invalid identifier\n\nR\nok\n\n");
         QTest::newRow("a parameter without a value")
             << QStringList()
             << QByteArray("SELECT :faltou FROM DUAL")

@@ -1,0 +1,156 @@
+#include "QueryBlocks.h"
+
+#include <QSet>
+
+namespace embedded::engine {
+
+using namespace data::sql;
+
+namespace {
+
+bool isWordIn(const Token& t, const QSet<QString>& words)
+{
+    return t.kind == TokenKind::Word && words.contains(t.text.toUpper());
+}
+
+} // namespace
+
+bool isReservedWord(const Token& t)
+{
+    static const QSet<QString> words = {
+        "SELECT", "FROM", "WHERE", "GROUP", "HAVING", "ORDER", "BY", "AND", "OR", "NOT", "IN", "IS", "LIKE",
+        "BETWEEN", "CASE", "WHEN", "THEN", "ELSE", "END", "AS", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER",
+        "FULL", "CROSS", "NATURAL", "USING", "UNION", "ALL", "INTERSECT", "MINUS", "EXCEPT", "DISTINCT", "UNIQUE",
+        "EXISTS", "ANY", "SOME", "NULL", "NULLS", "FIRST", "LAST", "ASC", "DESC", "ESCAPE", "PRIOR", "OVER",
+        "PARTITION", "WITHIN", "LIMIT", "OFFSET", "VALUES", "SET", "INTO", "INSERT", "UPDATE", "DELETE", "ROWNUM",
+        "LEVEL", "INTERVAL", "TRUE", "FALSE", "WITH", "FOR", "FETCH"};
+    return isWordIn(t, words);
+}
+
+bool endsOperand(const Token& t)
+{
+    switch (t.kind) {
+    case TokenKind::Number: case TokenKind::String: case TokenKind::Param: case TokenKind::QuotedIdent: return true;
+    case TokenKind::Op: return t.text == u")";
+    case TokenKind::Word: return !isReservedWord(t) || t.isWord(u"END") || t.isWord(u"NULL") || t.isWord(u"ROWNUM");
+    default: return false;
+    }
+}
+
+bool isAggregateName(const Token& t)
+{
+    static const QSet<QString> words = {"COUNT", "SUM", "MIN", "MAX", "AVG", "WM_CONCAT", "LISTAGG", "ORA_LISTAGG",
+                                        "STDDEV", "VARIANCE", "MEDIAN", "GROUP_CONCAT", "TOTAL", "ORA_SCALAR"};
+    return isWordIn(t, words);
+}
+
+std::pair<int, int> QueryBlock::selectList() const
+{
+    return {listStart, from >= 0 ? from : end};
+}
+
+std::pair<int, int> QueryBlock::body(int clause) const
+{
+    if (clause < 0) return {-1, -1};
+    const int first = (clause == groupBy ? groupByBy : clause == orderBy ? orderByBy : clause) + 1;
+    int last = end;
+    for (int c : {from, where, groupBy, having, orderBy})
+        if (c > clause && c < last) last = c;
+    return {first, last};
+}
+
+std::vector<QueryBlock> queryBlocks(const Tokens& t)
+{
+    std::vector<QueryBlock> blocks;
+    for (int s = 0; s < int(t.size()); ++s) {
+        if (!t[s].isWord(u"SELECT")) continue;
+        QueryBlock b;
+        b.select = s;
+        const int first = nextSignificant(t, s + 1);
+        b.distinct = first >= 0 && (t[first].isWord(u"DISTINCT") || t[first].isWord(u"UNIQUE"));
+        b.listStart = first >= 0 && (b.distinct || t[first].isWord(u"ALL")) ? first + 1 : s + 1;
+        // A member of a compound: a set operator before it (across opening brackets)...
+        int before = prevSignificant(t, s - 1);
+        while (before >= 0 && t[before].isOp(u"(")) before = prevSignificant(t, before - 1);
+        b.compound = before >= 0 && (t[before].isWord(u"UNION") || t[before].isWord(u"ALL") || t[before].isWord(u"INTERSECT")
+                                     || t[before].isWord(u"MINUS") || t[before].isWord(u"EXCEPT"));
+        int depth = 0;
+        b.end = int(t.size());
+        for (int j = s + 1; j < int(t.size()); ++j) {
+            const Token& k = t[j];
+            if (k.isOp(u"(")) { ++depth; continue; }
+            if (k.isOp(u")")) {
+                if (depth == 0) { b.end = j; break; }
+                --depth;
+                continue;
+            }
+            if (depth != 0 || k.kind != TokenKind::Word) {
+                if (depth == 0 && k.isOp(u";")) { b.end = j; break; }
+                continue;
+            }
+            // ... or after it.
+            if (k.isWord(u"UNION") || k.isWord(u"INTERSECT") || k.isWord(u"MINUS") || k.isWord(u"EXCEPT")) {
+                b.compound = true;
+                b.end = j;
+                break;
+            }
+            const int n = nextSignificant(t, j + 1);
+            const bool by = n >= 0 && t[n].isWord(u"BY");
+            if (k.isWord(u"FROM") && b.from < 0) b.from = j;
+            else if (k.isWord(u"WHERE") && b.where < 0) b.where = j;
+            else if (k.isWord(u"GROUP") && by && b.groupBy < 0) { b.groupBy = j; b.groupByBy = n; }
+            else if (k.isWord(u"HAVING") && b.having < 0) b.having = j;
+            else if (k.isWord(u"ORDER") && by && b.orderBy < 0) { b.orderBy = j; b.orderByBy = n; }
+        }
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+std::vector<std::pair<int, int>> splitTopLevel(const Tokens& t, int first, int last, QStringView separatorWord)
+{
+    std::vector<std::pair<int, int>> out;
+    int depth = 0;
+    int start = first;
+    const auto push = [&](int end) {
+        if (nextSignificant(t, start) >= 0 && nextSignificant(t, start) < end) out.emplace_back(start, end);
+    };
+    for (int j = first; j < last; ++j) {
+        if (t[j].isOp(u"(")) ++depth;
+        else if (t[j].isOp(u")")) --depth;
+        else if (depth == 0 && (separatorWord.isEmpty() ? t[j].isOp(u",") : t[j].isWord(separatorWord))) {
+            push(j);
+            start = j + 1;
+        }
+    }
+    push(last);
+    return out;
+}
+
+QString normalized(const Tokens& t, int first, int last)
+{
+    QString s;
+    for (int j = first; j < last; ++j) {
+        if (!t[j].isSignificant()) continue;
+        if (!s.isEmpty()) s += u' ';
+        s += t[j].kind == TokenKind::Word ? t[j].text.toUpper() : t[j].text;
+    }
+    return s;
+}
+
+SelectItem selectItem(const Tokens& t, int first, int last)
+{
+    SelectItem item{first, last, {}};
+    const int a = prevSignificant(t, last - 1);
+    if (a < first || (t[a].kind != TokenKind::Word && t[a].kind != TokenKind::QuotedIdent) || isReservedWord(t[a]))
+        return item;
+    const int p = prevSignificant(t, a - 1);
+    if (p < first) return item;
+    if (t[p].isWord(u"AS")) item.exprEnd = p;
+    else if (endsOperand(t[p]) && !t[p].isOp(u".")) item.exprEnd = a;
+    else return item;
+    item.alias = t[a].kind == TokenKind::Word ? t[a].text.toUpper() : unquote(t[a]);
+    return item;
+}
+
+} // namespace embedded::engine
