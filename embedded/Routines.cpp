@@ -38,6 +38,8 @@ const char* const kSql[StCount] = {
 
     // CONCATENA_DESTINO_CAMARA, in three steps: the side's pH, ear tag and rendering flag;
     // the destinations its disqualifying anomalies (NR/NE) bar; the candidate destinations.
+    // Anomaly rows by side, here and below: a side ('A', 'B') takes its own rows and the
+    // whole carcass's ('AB'); the whole carcass takes every row, those without a side too.
     "SELECT R.NUMERO_BRINCO,"
     "       CASE WHEN ?2 = 'B' THEN COALESCE(R.PH_B, R.PH)"
     "            WHEN ?2 = 'A' THEN R.PH"
@@ -58,24 +60,26 @@ const char* const kSql[StCount] = {
     " WHERE ATIVO = 1 AND TIPO_DESTINO = 'P' ORDER BY PRIORIDADE, SIGLA",
 
     // CONCATENA_ANOMALIAS_PONTO_CTRL(id, ponto, somente desclassificantes, somente no ponto, banda):
-    // the anomalies known when the side reached the control point.
+    // the anomalies known when the side reached the control point. A point
+    // without an order, and an anomaly without a point, come first (order 0),
+    // as the report's disqualification test reads them.
     "SELECT DISTINCT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
     "  LEFT JOIN KORVA_PEC.PONTO_CONTROLE P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE"
     " WHERE H.ID_REGISTRO_ABATE = ?1"
     "   AND (H.BANDA = ?5 OR H.BANDA = 'AB' OR ?5 = 'AB')"
     "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
     "   AND CASE WHEN ?4 = 1 THEN H.PONTO_CONTROLE = ?2"
-    "            ELSE COALESCE(P.ORDEM, 0) <= (SELECT ORDEM FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2) END"
+    "            ELSE COALESCE(P.ORDEM, 0) <= (SELECT COALESCE(ORDEM, 0) FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2) END"
     " ORDER BY 1",
 
     // CONCAT_ANOMALIAS_MAIOR_Q_PONTO(id, ponto, somente desclassificantes, inclui o ponto, banda):
-    // the anomalies found after the control point.
+    // the anomalies found after the control point (orders read as above).
     "SELECT DISTINCT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
     "  JOIN KORVA_PEC.PONTO_CONTROLE P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE"
     " WHERE H.ID_REGISTRO_ABATE = ?1"
     "   AND (H.BANDA = ?5 OR H.BANDA = 'AB' OR ?5 = 'AB')"
     "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
-    "   AND (P.ORDEM > (SELECT ORDEM FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2)"
+    "   AND (COALESCE(P.ORDEM, 0) > (SELECT COALESCE(ORDEM, 0) FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2)"
     "        OR (?4 = 1 AND H.PONTO_CONTROLE = ?2))"
     " ORDER BY 1",
 

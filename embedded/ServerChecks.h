@@ -10,7 +10,10 @@ struct sqlite3;
 namespace embedded {
 
 // The schema version every server file of this build carries (PRAGMA user_version).
-inline constexpr int kSchemaVersion = 1;
+// Raised with every change of the schema: a server of another version is refused
+// at connect, and the demo server of the build folder is made again (make-demo-db --check).
+// 2: PONTO_CONTROLE.ORDEM and HISTORICO_ANOMALIA.BANDA may be NULL.
+inline constexpr int kSchemaVersion = 2;
 
 // Before the files are opened: the folder exists and can be read, and holds
 // the catalogue and every schema file, each one readable.

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QVector>
 #include <cmath>
+#include <optional>
 
 namespace embedded::demo {
 
@@ -72,7 +73,7 @@ const QList<Destination> kDestinations = {
     {10, "GR", "GRAXARIA", 'O', 99, -1, 0, 1, 0},
 };
 
-struct ControlPoint { const char* code; const char* descricao; int ordem; };
+struct ControlPoint { const char* code; const char* descricao; std::optional<int> ordem; };
 const ControlPoint kPoints[] = {
     {"REC", "RECEPÇÃO / CURRAIS", 1},
     {"AM", "INSPEÇÃO ANTE-MORTEM", 2},
@@ -83,6 +84,7 @@ const ControlPoint kPoints[] = {
     {"CAM", "CÂMARA DE RESFRIAMENTO", 7},
     {"DES", "DESOSSA", 8},
     {"EXP", "EXPEDIÇÃO", 9},
+    {"AUD", "AUDITORIA DO SIF", std::nullopt},   // not placed in the flow: no order
 };
 
 struct Motive { int code; const char* descricao; const char* ponto; QList<int> barred; int weight; };
@@ -105,6 +107,7 @@ const QList<Motive> kMotives = {
     {72, "TEMPERATURA ACIMA DO LIMITE", "CAM", {1, 2, 3, 4}, 3},
     {81, "CARNE ESCURA (DFD)", "DES", {1, 2}, 4},
     {91, "EMBALAGEM DANIFICADA", "EXP", {}, 3},
+    {94, "NÃO CONFORMIDADE APONTADA EM AUDITORIA", "AUD", {1, 2, 3}, 0},   // only as an unusual row
     {99, "OUTROS (PONTO NÃO INFORMADO)", nullptr, {1}, 2},
 };
 
@@ -160,6 +163,7 @@ private:
     void farmers();
     void slaughterDay(const QDate& d, int dayIndex, const Line& line, bool bandMode, int heads);
     void anomaliesOf(qint64 carcass, const QString& side, const QDateTime& when);
+    void unusualAnomaly(qint64 carcass, int seq, bool bandMode, const QDateTime& when);
 
     const DemoOptions& opt;
     Rng rng;
@@ -258,7 +262,8 @@ void Generator::catalogues()
     }
     Stmt pc(db, "INSERT INTO KORVA_PEC.PONTO_CONTROLE(PONTO_CONTROLE, DESCRICAO, ORDEM) VALUES (?1, ?2, ?3)");
     for (const ControlPoint& p : kPoints)
-        pc.reset().bind(1, QString::fromLatin1(p.code)).bind(2, QString::fromUtf8(p.descricao)).bind(3, p.ordem).run();
+        pc.reset().bind(1, QString::fromLatin1(p.code)).bind(2, QString::fromUtf8(p.descricao))
+            .bind(3, p.ordem ? QVariant(*p.ordem) : QVariant()).run();
     Stmt mot(db, "INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO(CODIGO, DESCRICAO, PONTO_CONTROLE, ATIVO) VALUES (?1, ?2, ?3, 1)");
     Stmt bar(db, "INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO(CODIGO_MOTIVO, ID_DESTINO_ABATE) VALUES (?1, ?2)");
     for (const Motive& m : kMotives) {
@@ -321,7 +326,7 @@ void Generator::anomaliesOf(qint64 carcass, const QString& side, const QDateTime
         int ordem = 7;
         for (const ControlPoint& p : kPoints)
             if (m.ponto && qstrcmp(p.code, m.ponto) == 0)
-                ordem = p.ordem;
+                ordem = p.ordem.value_or(ordem);
         const char* outcome = kAnomalyOutcomes[rng.weighted(kAnomalyOutcomes)].code;
         insAnomaly.reset().bind(1, nextAnomaly++).bind(2, carcass).bind(3, m.ponto ? QString::fromLatin1(m.ponto) : QString())
             .bind(4, m.code).bind(5, side).bind(6, QString::fromLatin1(outcome))
@@ -329,6 +334,25 @@ void Generator::anomaliesOf(qint64 carcass, const QString& side, const QDateTime
             .bind(8, QStringLiteral("INSPETOR%1").arg(rng.between(1, 6), 2, 10, QLatin1Char('0'))).run();
         ++sum.anomalies;
     }
+}
+
+// A few rows a plant's data holds although the usual flow never writes them, the
+// same carcasses every day, drawn from nothing so that the rest stays as it was:
+// an ante-mortem finding recorded without a side (it disqualifies no side, and
+// shows on a whole carcass only), and an audit finding at a control point that
+// has no place in the flow (read as coming first: it disqualifies).
+void Generator::unusualAnomaly(qint64 carcass, int seq, bool bandMode, const QDateTime& when)
+{
+    const bool withoutSide = seq == 3;
+    if (!withoutSide && seq != 5)
+        return;
+    insAnomaly.reset().bind(1, nextAnomaly++).bind(2, carcass)
+        .bind(3, QString::fromLatin1(withoutSide ? "AM" : "AUD")).bind(4, withoutSide ? 21 : 94)
+        .bind(5, withoutSide ? QVariant() : QVariant(QString::fromLatin1(bandMode ? "A" : "AB")))
+        .bind(6, QString::fromLatin1(withoutSide ? "NR" : "NE"))
+        .bind(7, stamp(when.addSecs(withoutSide ? -1800 : 3 * 3600)))
+        .bind(8, QString::fromLatin1(withoutSide ? "INSPETOR01" : "AUDITOR01")).run();
+    ++sum.anomalies;
 }
 
 void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, bool bandMode, int heads)
@@ -440,6 +464,7 @@ void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, boo
             } else if (rng.chance(0.15)) {
                 anomaliesOf(id, QStringLiteral("AB"), when);
             }
+            unusualAnomaly(id, seq, bandMode, when);
         }
     }
 

@@ -1,7 +1,10 @@
 // make-demo-db: creates an embedded server folder with the demo plant and,
 // optionally, the module's settings file pointing at it.
 #include "DemoGenerator.h"
+#include "ServerChecks.h"
 #include "ServerContract.h"
+#include "ServerFiles.h"
+#include "SqliteUtil.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +52,22 @@ void writeSettings(const QString& path, const QString& rolePassword)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Whether the folder holds a complete server that this build can open.
+int check(const QString& dir)
+{
+    try {
+        embedded::checkServerFolder(dir);
+        const auto files = embedded::openServerFiles(dir);
+        embedded::checkServerFile(files->handle(), QStringLiteral("main"));
+        for (const QString& s : embedded::schemaNames())
+            embedded::checkServerFile(files->handle(), s);
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    std::printf("%s holds a server of schema version %d\n", qPrintable(QDir(dir).absolutePath()), embedded::kSchemaVersion);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,10 +90,13 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("date"), QStringLiteral("Last slaughter day, yyyy-MM-dd (default: today)."), QStringLiteral("DATE")});
     p.addOption({QStringLiteral("password"), QStringLiteral("Password of the user DEMO (default \"demo\")."), QStringLiteral("P")});
     p.addOption({QStringLiteral("force"), QStringLiteral("Replace a server already in the folder.")});
+    p.addOption({QStringLiteral("check"), QStringLiteral("Create nothing: exit 0 when the folder holds a complete server of this build's schema version, 1 (saying why) otherwise.")});
     p.process(app);
 
     if (!p.isSet(QStringLiteral("out")) || p.value(QStringLiteral("out")).trimmed().isEmpty())
         return fail(QStringLiteral("--out DIR is required (see --help)"));
+    if (p.isSet(QStringLiteral("check")))
+        return check(p.value(QStringLiteral("out")));
 
     embedded::demo::DemoOptions o;
     o.outDir = p.value(QStringLiteral("out"));

@@ -6,6 +6,7 @@
 #include "DatabaseError.h"
 #include "Query.h"
 #include "EngineBackend.h"
+#include "ServerChecks.h"
 #include "ServerContract.h"
 
 #include <QDir>
@@ -126,7 +127,7 @@ private slots:
         QTest::newRow("empty schema file") << "KORVA_MAT.db" << "empty" << "holds no server schema";
         QTest::newRow("truncated schema file") << "KORVA_PEC.db" << "truncated" << "damaged";
         QTest::newRow("not a database") << "KORVA_FIS.db" << "text" << "damaged or not a database";
-        QTest::newRow("other schema version") << "KORVA_PCP.db" << "version" << "schema version 7 where version 1";
+        QTest::newRow("other schema version") << "KORVA_PCP.db" << "version" << QStringLiteral("schema version 7 where version %1").arg(embedded::kSchemaVersion);
         QTest::newRow("unreadable schema file") << "KORVA_MAT.db" << "unreadable" << "cannot be read";
         QTest::newRow("unreadable folder") << "" << "unreadable" << "cannot be read";
     }

@@ -319,6 +319,10 @@ private slots:
         QTest::newRow("resolved anomaly does not bar") << 5 << "AB" << QVariant("UE, CN, MI");
         QTest::newRow("B side pH over CN limit") << 6 << "B" << QVariant("MI");
         QTest::newRow("grease rendering fits nothing") << 7 << "AB" << QVariant();
+        // Carcass 8: 94 (point without an order, A, NR) bars CN; 31 (LIN, no side, NR) bars UE.
+        QTest::newRow("point without order bars the A side") << 8 << "A" << QVariant("UE, MI");
+        QTest::newRow("row without side bars no side") << 8 << "B" << QVariant("UE, CN, MI");
+        QTest::newRow("row without side bars the whole carcass") << 8 << "AB" << QVariant("MI");
         QTest::newRow("unknown carcass") << 999 << "AB" << QVariant();
     }
     void destinoCamara()
@@ -340,31 +344,41 @@ private slots:
         QTest::addColumn<QString>("function");
         QTest::addColumn<int>("carcass");
         QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("point");
         QTest::addColumn<QVariant>("expected");
         const QString ponto = QStringLiteral("CONCATENA_ANOMALIAS_PONTO_CTRL");
         const QString maior = QStringLiteral("CONCAT_ANOMALIAS_MAIOR_Q_PONTO");
         // Carcass 4: 31 (LIN, A, NR), 51 (TOA, B, RE), 71 (CAM, A, NE), 91 (EXP, A, NE).
-        QTest::newRow("A side up to CAM") << ponto << 4 << "A" << QVariant("31,71");
-        QTest::newRow("B side up to CAM") << ponto << 4 << "B" << QVariant("51");
-        QTest::newRow("whole carcass up to CAM") << ponto << 4 << "AB" << QVariant("31,51,71");
-        QTest::newRow("after CAM, CAM included") << maior << 4 << "A" << QVariant("71,91");
-        QTest::newRow("no anomaly") << ponto << 1 << "AB" << QVariant();
+        QTest::newRow("A side up to CAM") << ponto << 4 << "A" << "CAM" << QVariant("31,71");
+        QTest::newRow("B side up to CAM") << ponto << 4 << "B" << "CAM" << QVariant("51");
+        QTest::newRow("whole carcass up to CAM") << ponto << 4 << "AB" << "CAM" << QVariant("31,51,71");
+        QTest::newRow("after CAM, CAM included") << maior << 4 << "A" << "CAM" << QVariant("71,91");
+        QTest::newRow("no anomaly") << ponto << 1 << "AB" << "CAM" << QVariant();
         // Carcass 5 (no band mode): 32 (LIN, AB, RE) applies to either side.
-        QTest::newRow("whole-carcass row on a side") << ponto << 5 << "A" << QVariant("32");
+        QTest::newRow("whole-carcass row on a side") << ponto << 5 << "A" << "CAM" << QVariant("32");
+        // Carcass 8: 94 (AUD, a point without an order, A, NR), 31 (LIN, no side, NR).
+        // A point without an order comes first (order 0), as the report's test reads it.
+        QTest::newRow("point without order known at CAM") << ponto << 8 << "A" << "CAM" << QVariant("94");
+        QTest::newRow("point without order not after CAM") << maior << 8 << "A" << "CAM" << QVariant();
+        QTest::newRow("up to a point without order") << ponto << 8 << "AB" << "AUD" << QVariant("94");
+        QTest::newRow("after a point without order") << maior << 8 << "AB" << "AUD" << QVariant("31,94");
+        QTest::newRow("row without side not on a side") << ponto << 8 << "B" << "CAM" << QVariant();
+        QTest::newRow("row without side on the whole carcass") << ponto << 8 << "AB" << "CAM" << QVariant("31,94");
     }
     void anomalias()
     {
         QFETCH(QString, function);
         QFETCH(int, carcass);
         QFETCH(QString, side);
+        QFETCH(QString, point);
         QFETCH(QVariant, expected);
         Conn c(dir);
         c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
         registerServerRoutines(c.h(), &c.session);
         const QByteArray q = "SELECT KORVA_PEC__PKG_HISTORICO_ANOMALIA__" + function.toLatin1()
-            + "(?1, 'CAM', 0, " + (function.startsWith(QLatin1String("CONCAT_")) ? "1" : "0") + ", ?2)";
+            + "(?1, ?3, 0, " + (function.startsWith(QLatin1String("CONCAT_")) ? "1" : "0") + ", ?2)";
         sql::Stmt st(c.h(), q.constData());
-        st.bind(1, carcass).bind(2, side);
+        st.bind(1, carcass).bind(2, side).bind(3, point);
         QVERIFY(st.step());
         QCOMPARE(st.isNull(0) ? QVariant() : QVariant(st.text(0)), expected);
     }
@@ -411,10 +425,12 @@ INSERT INTO KORVA_PEC.DESTINO_ABATE(ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DES
   (3, 'MI', 'Mercado Interno', 'P', 9, NULL, 0, 1),
   (4, 'XX', 'Inativo', 'P', 3, NULL, 0, 0),
   (5, 'GR', 'Graxaria', 'O', 10, NULL, 0, 1);
-INSERT INTO KORVA_PEC.PONTO_CONTROLE VALUES ('LIN', 'Linha de Inspeção', 3), ('TOA', 'Toalete', 5), ('CAM', 'Câmara', 7), ('EXP', 'Expedição', 9);
+INSERT INTO KORVA_PEC.PONTO_CONTROLE VALUES ('LIN', 'Linha de Inspeção', 3), ('TOA', 'Toalete', 5), ('CAM', 'Câmara', 7), ('EXP', 'Expedição', 9),
+  ('AUD', 'Auditoria', NULL);
 INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO(CODIGO, DESCRICAO, PONTO_CONTROLE) VALUES
-  (31, 'Contusão', 'LIN'), (32, 'Abscesso', 'LIN'), (51, 'Contaminação', 'TOA'), (71, 'pH alto', 'CAM'), (91, 'Embalagem', 'EXP');
-INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO VALUES (31, 1), (32, 1), (51, 1);
+  (31, 'Contusão', 'LIN'), (32, 'Abscesso', 'LIN'), (51, 'Contaminação', 'TOA'), (71, 'pH alto', 'CAM'), (91, 'Embalagem', 'EXP'),
+  (94, 'Auditoria', 'AUD');
+INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO VALUES (31, 1), (32, 1), (51, 1), (94, 2);
 INSERT INTO KORVA_PEC.TIPIFICACAO_GADO VALUES (1, 'BC', 'Boi Castrado', 0, NULL), (2, 'CD', 'Condenado', 1, 'CONDENADO - TUBERCULOSE');
 INSERT INTO KORVA_PEC.PECUARISTA(ID_PECUARISTA, NOME) VALUES (1, 'João Batista Ferreira');
 INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL(ID_PROPRIEDADE_RURAL, ID_PECUARISTA, NOME) VALUES (1, 1, 'Fazenda Santa Rita');
@@ -429,13 +445,16 @@ INSERT INTO KORVA_PEC.REGISTRO_ABATE(ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_
   (4, 1, 10, '2026-12-14 00:00:00', 4, '105510000000033', 5.6, 5.7, 1, 1),
   (5, 1, 10, '2026-12-14 00:00:00', 5, '105510000000041', 5.6, NULL, 1, NULL),
   (6, 1, 10, '2026-12-14 00:00:00', 6, '105510000000058', 5.6, 6.3, 1, 1),
-  (7, 1, 10, '2026-12-14 00:00:00', 7, '105510000000066', 5.6, NULL, 2, NULL);
+  (7, 1, 10, '2026-12-14 00:00:00', 7, '105510000000066', 5.6, NULL, 2, NULL),
+  (8, 1, 10, '2026-12-14 00:00:00', 8, '105510000000074', 5.6, 5.6, 1, 1);
 INSERT INTO KORVA_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, PONTO_CONTROLE, CODIGO_MOTIVO, BANDA, RESULTADO_CLASSIFICACAO) VALUES
   (1, 4, 'LIN', 31, 'A', 'NR'),
   (2, 4, 'TOA', 51, 'B', 'RE'),
   (3, 4, 'CAM', 71, 'A', 'NE'),
   (4, 4, 'EXP', 91, 'A', 'NE'),
-  (5, 5, 'LIN', 32, 'AB', 'RE');
+  (5, 5, 'LIN', 32, 'AB', 'RE'),
+  (6, 8, 'AUD', 94, 'A', 'NR'),
+  (7, 8, 'LIN', 31, NULL, 'NR');
 COMMIT;
 )SQL"));
     }
