@@ -167,7 +167,7 @@ private slots:
         QVERIFY(r.count("SELECT COUNT(*) FROM KORVA_PEC.HISTORICO_ANOMALIA H JOIN KORVA_PEC.V_DESCRICAO_PONTO_CONTROLE V ON V.PONTO_CONTROLE = H.PONTO_CONTROLE WHERE V.ORDEM > 7") > 0);
         QCOMPARE(r.count("SELECT COUNT(DISTINCT RESULTADO_CLASSIFICACAO) FROM KORVA_PEC.HISTORICO_ANOMALIA WHERE RESULTADO_CLASSIFICACAO IN ('NR', 'NE')"), 2);
         QVERIFY(r.count("SELECT COUNT(*) FROM KORVA_PEC.HISTORICO_ANOMALIA WHERE RESULTADO_CLASSIFICACAO NOT IN ('NR', 'NE')") > 0);
-        // A few rows the report's statements guard for, on every line and day: an anomaly
+        // Rows the report's statements guard for, on every line and day: an anomaly
         // without a side, and a disqualifying one at a control point without an order.
         QCOMPARE(r.count("SELECT COUNT(DISTINCT R.CODIGO_EMPRESA || R.DATA_ABATE) FROM KORVA_PEC.HISTORICO_ANOMALIA H "
                          "JOIN KORVA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE WHERE H.BANDA IS NULL"), 6);
@@ -288,6 +288,33 @@ private slots:
         QCOMPARE(contentHash(dir), before);
         QSettings again(ini, QSettings::IniFormat);
         QCOMPARE(again.value(QStringLiteral("R08/SenhaRole")).toString(), role);
+    }
+
+    // --check tells a server this build can open from one of another schema version,
+    // which ./run then makes again.
+    void toolChecksTheSchemaVersion()
+    {
+        const QString dir = tmp.filePath(QStringLiteral("check"));
+        demo::generate(options(dir, 7, 30, 1));
+        const QStringList args{QStringLiteral("--out"), dir, QStringLiteral("--check")};
+        QProcess p;
+        p.start(QStringLiteral(MAKE_DEMO_DB), args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(schemaFilePath(dir, QStringLiteral("KORVA_PEC")).toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        p.start(QStringLiteral(MAKE_DEMO_DB), args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().contains("schema version 1 where version"));
+
+        p.start(QStringLiteral(MAKE_DEMO_DB), {QStringLiteral("--out"), tmp.filePath(QStringLiteral("none")), QStringLiteral("--check")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("none"))));
     }
 
     void toolRejectsBadArguments_data()
