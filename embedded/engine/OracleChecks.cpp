@@ -236,15 +236,7 @@ void checkDistinctOrder(const Tokens& t, const QueryBlock& b)
     }
     const auto [first, last] = b.body(b.orderBy);
     for (const auto& [f, l] : splitTopLevel(t, first, last)) {
-        int end = l;
-        for (;;) {   // the key without ASC/DESC and NULLS FIRST/LAST
-            const int k = prevSignificant(t, end - 1);
-            if (k < f) break;
-            const int p = prevSignificant(t, k - 1);
-            if (t[k].isWord(u"ASC") || t[k].isWord(u"DESC")) { end = k; continue; }
-            if ((t[k].isWord(u"FIRST") || t[k].isWord(u"LAST")) && p >= f && t[p].isWord(u"NULLS")) { end = p; continue; }
-            break;
-        }
+        const int end = sortKey(t, f, l).exprEnd;
         const int only = nextSignificant(t, f);
         if (only >= 0 && t[only].kind == TokenKind::Number && nextSignificant(t, only + 1) >= end) continue;   // a position
         if (selected.contains(normalized(t, f, end))) continue;

@@ -127,6 +127,15 @@ Tokens deleteWithoutFrom(Tokens t)
     return t;
 }
 
+// Oracle's upper case of an unquoted name. A letter whose capital is more
+// than one character ("ß", "ΰ") would split the word: such a name is kept as
+// written, which SQLite matches without regard to case.
+QString upperName(const QString& name)
+{
+    QString up = name.toUpper();
+    return up.size() == name.size() ? up : name;
+}
+
 // Names, package calls, clock and user; '' as NULL.
 Tokens rewriteNames(const Tokens& t, const RoutineCatalog& routines)
 {
@@ -162,7 +171,7 @@ Tokens rewriteNames(const Tokens& t, const RoutineCatalog& routines)
             out.push_back(op(QStringLiteral(")")));
             continue;
         }
-        out.push_back(tok.kind == TokenKind::Word ? word(tok.text.toUpper()) : tok);
+        out.push_back(tok.kind == TokenKind::Word ? word(upperName(tok.text)) : tok);
     }
     return out;
 }
@@ -506,18 +515,10 @@ Tokens rewriteListagg(Tokens t)
             last = matchingClose(t, o);
             if (last < 0) missingExpression();
             for (const auto& [f, l] : splitTopLevel(t, by + 1, last)) {
-                int end = l;
-                int flags = 0;
-                for (;;) {
-                    const int k = prevSignificant(t, end - 1);
-                    const int p = k < f ? -1 : prevSignificant(t, k - 1);
-                    if (k < f) break;
-                    if (t[k].isWord(u"DESC")) { flags |= kListaggDescending; end = k; }
-                    else if (t[k].isWord(u"ASC")) end = k;
-                    else if (t[k].isWord(u"FIRST") && p >= f && t[p].isWord(u"NULLS")) { flags |= kListaggNullsFirst; end = p; }
-                    else if (t[k].isWord(u"LAST") && p >= f && t[p].isWord(u"NULLS")) { flags |= kListaggNullsLast; end = p; }
-                    else break;
-                }
+                const SortKey key = sortKey(t, f, l);
+                const int end = key.exprEnd;
+                const int flags = (key.descending ? kListaggDescending : 0) | (key.nullsFirst ? kListaggNullsFirst : 0)
+                                | (key.nullsLast ? kListaggNullsLast : 0);
                 callArgs.push_back({number(flags)});
                 callArgs.push_back(Tokens(t.begin() + f, t.begin() + end));
             }

@@ -153,4 +153,21 @@ SelectItem selectItem(const Tokens& t, int first, int last)
     return item;
 }
 
+SortKey sortKey(const Tokens& t, int first, int last)
+{
+    SortKey key;
+    key.exprEnd = last;
+    for (;;) {
+        const int k = prevSignificant(t, key.exprEnd - 1);
+        if (k < first) return key;
+        const int p = prevSignificant(t, k - 1);
+        const bool nulls = p >= first && t[p].isWord(u"NULLS");
+        if (t[k].isWord(u"DESC")) { key.descending = true; key.exprEnd = k; }
+        else if (t[k].isWord(u"ASC")) key.exprEnd = k;
+        else if (nulls && t[k].isWord(u"FIRST")) { key.nullsFirst = true; key.exprEnd = p; }
+        else if (nulls && t[k].isWord(u"LAST")) { key.nullsLast = true; key.exprEnd = p; }
+        else return key;
+    }
+}
+
 } // namespace embedded::engine

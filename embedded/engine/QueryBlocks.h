@@ -44,6 +44,15 @@ struct SelectItem {
 };
 SelectItem selectItem(const data::sql::Tokens& t, int first, int last);
 
+// A sort key of ORDER BY: the expression's end, before ASC/DESC and NULLS FIRST/LAST.
+struct SortKey {
+    int exprEnd = -1;
+    bool descending = false;
+    bool nullsFirst = false;
+    bool nullsLast = false;
+};
+SortKey sortKey(const data::sql::Tokens& t, int first, int last);
+
 // Words that are part of the grammar, never a column or an alias.
 bool isReservedWord(const data::sql::Token& t);
 // True for a token that can end an operand: a name, a literal, ")" or END.
