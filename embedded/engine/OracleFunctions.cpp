@@ -41,11 +41,21 @@ const ServerSession* session(sqlite3_context* ctx)
     return fc ? fc->session : nullptr;
 }
 
+// Joined as UTF-8 bytes: it runs for every row of most statements, and texts
+// need no conversion; only numbers are written as Oracle writes them.
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    QString s;
-    for (int i = 0; i < argc; ++i) s += text(argv[i]);
-    resultText(ctx, s);
+    QByteArray out;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: out += QByteArray::number(sqlite3_value_int64(argv[i])); break;
+        case SQLITE_FLOAT: out += oracleNumberText(sqlite3_value_double(argv[i])).toUtf8(); break;
+        default: out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), sqlite3_value_bytes(argv[i]));
+        }
+    }
+    if (out.isEmpty()) sqlite3_result_null(ctx);
+    else sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**)
