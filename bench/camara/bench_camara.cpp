@@ -122,7 +122,14 @@ int main(int argc, char** argv)
         for (int history : {0, p.value(QStringLiteral("history")).toInt()}) {
             const QString db = QStringLiteral("%1/h%2-d%3").arg(work, h).arg(history);
             const QString ini = db + QStringLiteral(".ini");
-            if (!QFile::exists(db + QStringLiteral("/SERVER.db"))) {
+            // A database kept from a build of another schema version is made again.
+            bool fits = QFile::exists(db + QStringLiteral("/SERVER.db"));
+            if (fits) {
+                QProcess check;
+                check.start(maker, {QStringLiteral("--out"), db, QStringLiteral("--check")});
+                fits = check.waitForFinished(-1) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
+            }
+            if (!fits) {
                 QProcess make;
                 make.start(maker, {QStringLiteral("--out"), db, QStringLiteral("--heads"), h, QStringLiteral("--days"), QStringLiteral("1"),
                                    QStringLiteral("--history"), QString::number(history), QStringLiteral("--date"), QStringLiteral("2026-03-05"),
