@@ -15,9 +15,15 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* parent) : QDialog(parent)
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     setFont(f);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    // A palette of its own gives each widget of this form new keys into the
+    // style's pixmap cache, so nothing drawn for one form is reused by the
+    // next and the cache fills with dead pixmaps (and, in Qt 6.4, with keys
+    // it never drops). Set it only where the text is not black already.
+    if (palette().color(QPalette::WindowText) != QColor(Qt::black)) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, Qt::black);
+        setPalette(pal);
+    }
 
     auto white = [](QWidget* w) {
         w->setAutoFillBackground(true);

@@ -7,11 +7,13 @@
 #include "platform/report/viewer/ReportViewer.h"
 #include "platform/report/viewer/ThumbnailStrip.h"
 #include "platform/app/ErrorDisplay.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -34,7 +36,7 @@ const QColor kNavy(0, 0, 128);
 enum class Glyph { First, Prior, Next, Last, Print, Exit };
 
 // Button images drawn at run time: no image files to ship.
-QIcon glyph(Glyph g, int size)
+QIcon drawGlyph(Glyph g, int size)
 {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
@@ -90,13 +92,27 @@ QIcon glyph(Glyph g, int size)
         p.drawLine(QPointF(s * 0.76, s * 0.64), QPointF(s * 0.9, s * 0.5));
         break;
     }
+    p.end();
     return QIcon(pm);
+}
+
+// Drawn once: the style caches what it derives from an icon under the
+// icon's identity, so a new drawing for each preview would add to that cache
+// every time a preview opens.
+QIcon glyph(Glyph g, int size)
+{
+    static QHash<QPair<int, int>, QIcon> drawn;
+    const QPair<int, int> key(int(g), size);
+    auto it = drawn.constFind(key);
+    if (it == drawn.constEnd())
+        it = drawn.insert(key, drawGlyph(g, size));
+    return *it;
 }
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, Glyph g, QSize size,
                          int iconSize)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new widgets::SpeedButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setIcon(glyph(g, iconSize));

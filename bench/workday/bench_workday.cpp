@@ -1,6 +1,6 @@
 // A working day: many report requests in a row in one session on the demo
 // day, as the module lives inside the ERP's process. Prints, after the first
-// ten requests and then every twenty, the resident memory, the heap in use,
+// request, the tenth and then every twenty, the resident memory, the heap in use,
 // the open file descriptors and the rows of KORVA.CLAUSULA_IN, and at the end
 // how much each grew after the first ten requests, and whether CLAUSULA_IN
 // holds only what the last request put there.
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
         pages = request(driver, demo.lastDay, destinos(codes, n), pdf);
         if (n <= 3)
             sameListEarlier[n % 3] = clausulaIn(c);
-        if (n == 10 || n % 20 == 0 || n == requests) {
+        if (n == 1 || n == 10 || n % 20 == 0 || n == requests) {
             const Figures f = measure(c);
             print(QByteArray::number(n).constData(), f);
             if (n == 10)

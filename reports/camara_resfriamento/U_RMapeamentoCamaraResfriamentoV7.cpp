@@ -29,18 +29,24 @@ namespace {
 
 const QString kSemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
 
-// The search buttons' glyph: a small magnifier, 11 x 12.
+// The search buttons' glyph: a small magnifier, 11 x 12. Drawn once: the
+// style caches what it derives from an icon under the icon's identity, and a
+// new drawing for each form would add to that cache every time.
 QIcon searchGlyph()
 {
-    QPixmap pm(11, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 128), 1.4));
-    p.drawEllipse(QRectF(0.8, 0.8, 6.4, 6.4));
-    p.setPen(QPen(QColor(0, 0, 128), 2.0));
-    p.drawLine(QPointF(6.4, 7.0), QPointF(10.0, 11.0));
-    return QIcon(pm);
+    static const QIcon drawn = [] {
+        QPixmap pm(11, 12);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 0, 128), 1.4));
+        p.drawEllipse(QRectF(0.8, 0.8, 6.4, 6.4));
+        p.setPen(QPen(QColor(0, 0, 128), 2.0));
+        p.drawLine(QPointF(6.4, 7.0), QPointF(10.0, 11.0));
+        p.end();
+        return QIcon(pm);
+    }();
+    return drawn;
 }
 
 QFont boldNavyFont()

@@ -8,9 +8,13 @@
 #include "platform/app/Error.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QtTest>
 #include <stdexcept>
@@ -67,6 +71,23 @@ public:
 // A form that binds nothing of its own.
 class PlainForm : public TCF_Print_Form7 {
     Q_OBJECT
+};
+
+// Notes the identities the controls are drawn with: the style caches the
+// pixmaps of buttons, combo boxes and scroll bars under their palette's
+// identity and an icon's.
+class DrawnWithStyle : public QProxyStyle {
+public:
+    DrawnWithStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        identities.insert(option->palette.cacheKey());
+        if (auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option); tool && !tool->icon.isNull())
+            identities.insert(tool->icon.cacheKey());
+        QProxyStyle::drawComplexControl(cc, option, painter, widget);
+    }
+    mutable QSet<qint64> identities;
 };
 
 } // namespace
@@ -259,6 +280,42 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             left += qobject_cast<TCF_Preview7*>(w) ? 1 : 0;
         QCOMPARE(left, 0);
+    }
+
+    // A form and its preview opened a second time draw with what the first
+    // time left in the style's cache: nothing new per window, so a day of
+    // requests does not fill the cache.
+    void aSecondFormAndPreviewDrawWithTheIdentitiesOfTheFirst()
+    {
+        form.reset();
+        auto* style = new DrawnWithStyle;
+        QApplication::setStyle(style);
+        const auto openAndClose = [style] {
+            style->identities.clear();
+            PlainForm plain;
+            auto* combo = new QComboBox(&plain);
+            combo->setGeometry(10, 60, 100, 21);
+            plain.show();
+            plain.grab();
+            ModalDriver driver;
+            driver.then([](QWidget* modal) {
+                auto* preview = qobject_cast<TCF_Preview7*>(modal);
+                if (!preview)
+                    return false;
+                preview->grab();
+                preview->B_Sair->click();
+                return true;
+            });
+            OnePageReport report;
+            plain.Preview(plain.B_Visualiza, &report);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return style->identities;
+        };
+        const QSet<qint64> first = openAndClose();
+        const QSet<qint64> second = openAndClose();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QVERIFY(!second.isEmpty());
+        QVERIFY2(first.contains(second), "the second form drew with palettes or icons of its own");
     }
 
 private:
