@@ -555,8 +555,13 @@ Tokens rewriteRownum(Tokens t)
                 const int a = nextSignificant(t, f);
                 const int cmp = a < 0 ? -1 : nextSignificant(t, a + 1);
                 const int c = cmp < 0 ? -1 : nextSignificant(t, cmp + 1);
+                // ROWNUM of this query: a subquery's own is the subquery's block's.
                 bool hasRownum = false;
-                for (int j = f; j < l; ++j) hasRownum = hasRownum || t[j].isWord(u"ROWNUM");
+                for (int j = f, depth = 0; j < l; ++j) {
+                    if (t[j].isOp(u"(")) ++depth;
+                    else if (t[j].isOp(u")")) --depth;
+                    else if (depth == 0 && t[j].isWord(u"ROWNUM")) hasRownum = true;
+                }
                 if (!hasRownum) continue;
                 if (c < 0 || c >= l || nextSignificant(t, c + 1) < l && nextSignificant(t, c + 1) >= 0) refuse();
                 const bool rownumFirst = t[a].isWord(u"ROWNUM");
@@ -591,9 +596,12 @@ Tokens rewriteRownum(Tokens t)
         if (!t[i].isWord(u"ROWNUM")) continue;
         const int prev = prevSignificant(t, i - 1);
         if (prev >= 0 && t[prev].isOp(u".")) continue;
+        // A condition of the innermost query holding it.
+        QueryBlock inner;
         for (const QueryBlock& b : queryBlocks(t))
-            for (int clause : {b.where, b.having})
-                if (const auto [f, l] = b.body(clause); i >= f && i < l) refuse();
+            if (b.select < i && i < b.end) inner = b;
+        for (int clause : {inner.where, inner.having})
+            if (const auto [f, l] = inner.body(clause); f >= 0 && i >= f && i < l) refuse();
         const Tokens rowNumber{word(QStringLiteral("ROW_NUMBER")), op(QStringLiteral("(")), op(QStringLiteral(")")), space(),
                                word(QStringLiteral("OVER")), space(), op(QStringLiteral("(")), op(QStringLiteral(")"))};
         t.erase(t.begin() + i);

@@ -210,6 +210,11 @@ private slots:
         row("rownum = 1", "SELECT X FROM (SELECT X " + x + " ORDER BY X DESC) WHERE ROWNUM = 1", "<null>");
         row("rownum <= 0", "SELECT X " + x + " WHERE ROWNUM <= 0", "");
         row("rownum as a column", "SELECT ROWNUM, X FROM (SELECT X " + x + " WHERE X IS NOT NULL ORDER BY X DESC)", "1|c;2|b;3|a");
+        row("rownum in a subquery of a condition",
+            "SELECT C.NUMERO_CAMARA FROM KORVA_MAT.CAMARA C WHERE C.ID_CAMARA IN "
+            "(SELECT C2.ID_CAMARA FROM KORVA_MAT.CAMARA C2 WHERE C2.ATIVO = 0 AND ROWNUM <= 1)",
+            "12");
+        row("rownum as a column of a subquery in a condition", "SELECT 'x' FROM DUAL WHERE 1 = (SELECT ROWNUM FROM DUAL)", "x");
         row("rownum with order by in the same query", "SELECT X " + x + " WHERE ROWNUM <= 2 ORDER BY X", "refused: ROWNUM");
         row("rownum > n", "SELECT X " + x + " WHERE ROWNUM > 1", "refused: ROWNUM");
         row("listagg", "SELECT LISTAGG(X, ',') WITHIN GROUP (ORDER BY X) " + x, "a,b,c");
