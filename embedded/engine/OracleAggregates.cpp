@@ -103,7 +103,7 @@ void listaggFinal(sqlite3_context* ctx)
 
 void scalarStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    auto** kept = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*) + sizeof(int)));
+    auto** kept = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
     if (!kept) { sqlite3_result_error_nomem(ctx); return; }
     if (*kept) { sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1); return; }
     *kept = sqlite3_value_dup(argv[0]);

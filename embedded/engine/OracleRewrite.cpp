@@ -9,6 +9,7 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/data/SqlTokenizer.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace embedded::engine {
@@ -566,9 +567,11 @@ Tokens rewriteRownum(Tokens t)
                 if (c < 0 || c >= l || nextSignificant(t, c + 1) < l && nextSignificant(t, c + 1) >= 0) refuse();
                 const bool rownumFirst = t[a].isWord(u"ROWNUM");
                 const int bound = rownumFirst ? c : a;
-                QString o = t[cmp].text;
-                if (!rownumFirst) o = o == u"<" ? QStringLiteral(">") : o == u">" ? QStringLiteral("<") : o == u"<=" ? QStringLiteral(">=") : o == u">=" ? QStringLiteral("<=") : o;
-                if (!(rownumFirst ? true : t[c].isWord(u"ROWNUM")) || (t[bound].kind != TokenKind::Number && t[bound].kind != TokenKind::Param))
+                // "n >= ROWNUM" reads as "ROWNUM <= n".
+                static const QHash<QString, QString> mirrored{{QStringLiteral("<"), QStringLiteral(">")}, {QStringLiteral(">"), QStringLiteral("<")},
+                                                              {QStringLiteral("<="), QStringLiteral(">=")}, {QStringLiteral(">="), QStringLiteral("<=")}};
+                const QString o = rownumFirst ? t[cmp].text : mirrored.value(t[cmp].text, t[cmp].text);
+                if ((!rownumFirst && !t[c].isWord(u"ROWNUM")) || (t[bound].kind != TokenKind::Number && t[bound].kind != TokenKind::Param))
                     refuse();
                 const bool strict = o == u"<";
                 if (!(o == u"<" || o == u"<=" || (o == u"=" && t[bound].text == u"1"))) refuse();

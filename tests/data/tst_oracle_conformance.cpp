@@ -7,9 +7,9 @@
 #include "EngineBackend.h"
 #include "Query.h"
 #include "ServerContract.h"
+#include "tests/support/ServerFixture.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace data;
@@ -36,7 +36,7 @@ QString resultText(const Query& q)
 
 class TestOracleConformance : public QObject {
     Q_OBJECT
-    QTemporaryDir tmp;
+    ServerFixture server{{{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1}}}};
     std::unique_ptr<Connection> connection;
 
     void exec(const QString& sql)
@@ -50,11 +50,8 @@ private slots:
     void initTestCase()
     {
         embedded::registerEngine();
-        QVERIFY(tmp.isValid());
-        const QString server = tmp.filePath(QStringLiteral("server"));
-        embedded::createServer(server, {{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1}}}, QStringLiteral("ROLE_PW_1"));
         connection = std::make_unique<Connection>(QStringLiteral("OracleConnection"));
-        connection->setParam(QStringLiteral("Database"), server);
+        connection->setParam(QStringLiteral("Database"), server.server);
         connection->setParam(QStringLiteral("User_Name"), QStringLiteral("demo"));
         connection->setParam(QStringLiteral("Password"), QStringLiteral("demo123"));
         connection->open();
@@ -74,11 +71,10 @@ private slots:
         // message's start; "refused: ..." for a construct the engine refuses
         // rather than answer differently, a part of the message.
         QTest::addColumn<QString>("expected");
-        const QVariantMap none;
         const QString x = QStringLiteral("FROM (SELECT 'b' X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 'a' FROM DUAL "
                                          "UNION ALL SELECT 'c' FROM DUAL) T");
-        const auto row = [&none](const char* name, const QString& sql, const QString& expected, const QVariantMap& params = {}) {
-            QTest::newRow(name) << sql << (params.isEmpty() ? none : params) << expected;
+        const auto row = [](const char* name, const QString& sql, const QString& expected, const QVariantMap& params = {}) {
+            QTest::newRow(name) << sql << params << expected;
         };
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
 
