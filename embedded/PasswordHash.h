@@ -1,6 +1,6 @@
 #pragma once
 // Salted, iterated password hashes for the catalogue (PBKDF2 with HMAC-SHA-256,
-// derived by Qt Network's QPasswordDigestor).
+// derived by OpenSSL's libcrypto).
 
 #include <QByteArray>
 #include <QString>
