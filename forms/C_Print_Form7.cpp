@@ -38,11 +38,6 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
     B_Sair = addSpeedButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                              QStringLiteral("Fechar a janela"), [this](QObject* s) { B_SairClick(s); });
 
-    m_printer = std::make_unique<QPrinter>();
-    PrintDialog1 = new QPrintDialog(m_printer.get(), this);
-    PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
-    PrintDialog1->setOption(QAbstractPrintDialog::PrintPageRange, true);
-
     Print_PopupMenu = new QMenu(this);
     Print_PopupMenu->setObjectName(QStringLiteral("Print_PopupMenu"));
     Visualiza1 = Print_PopupMenu->addAction(QStringLiteral("&Visualiza"));
@@ -69,6 +64,17 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* parent) : TCF_Global_Form7(parent)
 }
 
 TCF_Print_Form7::~TCF_Print_Form7() = default;
+
+QPrintDialog* TCF_Print_Form7::PrintDialog1()
+{
+    if (!m_printDialog) {
+        m_printer = std::make_unique<QPrinter>();
+        m_printDialog = new QPrintDialog(m_printer.get(), this);
+        m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    return m_printDialog;
+}
 
 QToolButton* TCF_Print_Form7::addSpeedButton(const QString& name, const QString& caption, const QString& hint,
                                              std::function<void(QObject*)> onClick)

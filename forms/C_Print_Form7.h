@@ -31,12 +31,15 @@ public:
     QWidget* Template_Separator2 = nullptr;
     QToolButton* B_Sair = nullptr;
 
-    QPrintDialog* PrintDialog1 = nullptr;
     QMenu* Print_PopupMenu = nullptr;
     QAction* Visualiza1 = nullptr;
     QAction* Imprime1 = nullptr;
     QAction* N2 = nullptr;
     QAction* Sair1 = nullptr;
+
+    // The print dialog, page range on. Made on first use: a printer object
+    // looks up the system's print queues, which an export never needs.
+    QPrintDialog* PrintDialog1();
 
     // Shows Report in the preview window; returns when the window closes.
     void Preview(QObject* Sender, report::Report* Report);
@@ -72,4 +75,5 @@ private:
     bool BotaoClicado = false;
     bool m_created = false;
     std::unique_ptr<QPrinter> m_printer;
+    QPrintDialog* m_printDialog = nullptr;
 };

@@ -84,7 +84,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent, data::Connec
         b->setToolTip(hint);
         b->setText(hint);
         b->setAutoRaise(true);
-        b->setIcon(style()->standardIcon(icon));
+        m_bottomIcons.emplace_back(b, icon);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setFocusPolicy(Qt::NoFocus);
         bottom->addWidget(b);
@@ -244,6 +244,18 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
         m_cdsMain->close();
     }
     return result;
+}
+
+void TF_PesquisaGlobal7Report::setVisible(bool visible)
+{
+    // The style's icons are image files, read when set: only a dialog that
+    // is shown pays for them (most module sessions never open it).
+    if (visible) {
+        for (const auto& [button, icon] : m_bottomIcons)
+            button->setIcon(style()->standardIcon(icon));
+        m_bottomIcons.clear();
+    }
+    SearchDialogBase::setVisible(visible);
 }
 
 void TF_PesquisaGlobal7Report::showEvent(QShowEvent* event)

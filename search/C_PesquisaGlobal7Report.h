@@ -7,8 +7,11 @@
 #include "C_PesquisaGlobal7.h"
 
 #include <QStringList>
+#include <QStyle>
 #include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QTableView;
@@ -32,6 +35,8 @@ public:
     // The chosen values (the caller owns the list), or nullptr when the user
     // cancels or the dialog cannot be prepared. Parameters are reset on return.
     std::unique_ptr<QStringList> Open();
+
+    void setVisible(bool visible) override;
 
     int ResultField = 0;
     bool WordSearch = false;
@@ -82,4 +87,6 @@ private:
 
     bool vAtualizandoCheck = false;
     int m_selField = -1;
+    // The bottom bar's icons, set when the dialog is first shown.
+    std::vector<std::pair<QToolButton*, QStyle::StandardPixmap>> m_bottomIcons;
 };

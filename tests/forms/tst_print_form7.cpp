@@ -124,7 +124,18 @@ private slots:
         QCOMPARE(form->Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(form->Sair1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
         QVERIFY(form->N2->isSeparator());
-        QVERIFY(form->PrintDialog1->testOption(QAbstractPrintDialog::PrintPageRange));
+        QVERIFY(form->PrintDialog1()->testOption(QAbstractPrintDialog::PrintPageRange));
+    }
+
+    void printDialogIsMadeOnFirstUseOnly()
+    {
+        // Shown and clicked, the form still has no print dialog: an export never looks up printers.
+        QTest::mouseClick(form->B_Visualiza, Qt::LeftButton);
+        QVERIFY(!form->findChild<QPrintDialog*>());
+        QPrintDialog* dialog = form->PrintDialog1();
+        QCOMPARE(form->findChild<QPrintDialog*>(), dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("PrintDialog1"));
+        QCOMPARE(form->PrintDialog1(), dialog);
     }
 
     void derivedHandlerRunsForBothButtonsWithTheButtonAsSender()

@@ -101,6 +101,9 @@ private slots:
         QCOMPARE(dialog->B_OK->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
         QCOMPARE(dialog->B_Localiza->toolTip(), QStringLiteral("Localiza um registro"));
         QVERIFY(!dialog->B_Localiza->isEnabled());
+        // The bottom bar's icons are read when the dialog is first shown, not before.
+        for (QToolButton* b : {dialog->b_SelecionarTodos, dialog->b_DesmarcarTodos, dialog->b_InverterSelecao})
+            QVERIFY(b->icon().isNull());
     }
 
     void oneRowAcceptsAtOnceWithoutTick()
@@ -391,7 +394,10 @@ private slots:
         driver->then(whenSearched(1, [&] {
             QTest::mouseClick(dialog->chkInativos, Qt::LeftButton);
         }));
+        bool iconsShown = false;
         driver->then(whenSearched(1, [&] {
+            iconsShown = !dialog->b_SelecionarTodos->icon().isNull() && !dialog->b_DesmarcarTodos->icon().isNull()
+                         && !dialog->b_InverterSelecao->icon().isNull();
             QTest::mouseClick(dialog->b_SelecionarTodos, Qt::LeftButton);
             for (int r = 0; r < rows(*dialog); ++r)
                 afterAll << sel(*dialog, r);
@@ -407,6 +413,7 @@ private slots:
         const auto result = dialog->Open();
         QCOMPARE(afterAll, (QStringList{"1", "1", "1", "1"}));
         QCOMPARE(afterInvert, (QStringList{"1", "0", "1", "1"}));
+        QVERIFY(iconsShown);
         QVERIFY(result);
         QCOMPARE(*result, (QStringList{"EU", "RUS", "DAV"}));
     }
