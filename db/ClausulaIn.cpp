@@ -63,4 +63,36 @@ void InsereClausulaIn(data::Connection& conexao, qint32 chave, Variante valor)
     q.execSql();
 }
 
+std::vector<ClauseRow> readClauseRows(data::Connection& conexao)
+{
+    data::Query q(&conexao);
+    q.setSql(QStringLiteral("SELECT CHAVE, NUMERO, DATA, CARACTER FROM KORVA.CLAUSULA_IN"));
+    q.open();
+    std::vector<ClauseRow> rows;
+    rows.reserve(q.rows().size());
+    for (const auto& r : q.rows())
+        rows.push_back(ClauseRow{r[0].toInt(), r[1], r[2], r[3]});
+    return rows;
+}
+
+void writeClauseRows(data::Connection& conexao, const std::vector<ClauseRow>& rows)
+{
+    data::Query q(&conexao);
+    q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (:CHAVE, :NUMERO, :DATA, :CARACTER)"));
+    const auto bind = [&q](const char* name, const QVariant& v, data::FieldType type) {
+        data::Param& p = q.paramByName(QString::fromLatin1(name));
+        if (v.isNull())
+            p.setNull(type);
+        else
+            p.setValue(v);
+    };
+    for (const ClauseRow& r : rows) {
+        q.paramByName(QStringLiteral("CHAVE")).setAsInteger(r.chave);
+        bind("NUMERO", r.numero, data::FieldType::Double);
+        bind("DATA", r.data, data::FieldType::DateTime);
+        bind("CARACTER", r.caracter, data::FieldType::String);
+        q.execSql();
+    }
+}
+
 } // namespace db

@@ -123,7 +123,7 @@ void ClientDataSet::open()
     if (d->active) return;
     if (!d->query) throw DatabaseError(QStringLiteral("Missing data provider or data packet"));
     d->query->open();
-    auto rows = d->query->rows();
+    auto rows = d->query->takeRows();
     auto defs = d->query->fieldDefs();
     d->query->close();
     loadRows(defs, std::move(rows));

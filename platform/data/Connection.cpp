@@ -112,6 +112,19 @@ void Connection::ensureOpen()
     if (!d->backend) open();
 }
 
+std::function<std::unique_ptr<Connection>()> Connection::sessionLikeThis() const
+{
+    return [name = d->name, driver = d->driver, params = paramList(), before = beforeConnect, after = afterConnect] {
+        auto c = std::make_unique<Connection>(name);
+        c->setDriver(driver);
+        c->setParamList(params);
+        c->beforeConnect = before;
+        c->afterConnect = after;
+        c->open();
+        return c;
+    };
+}
+
 QString Connection::connectionName() const { return d->qtName; }
 Backend* Connection::backend() const { return d->backend.get(); }
 

@@ -45,6 +45,11 @@ public:
     std::function<void(Connection&)> beforeConnect;
     std::function<void(Connection&)> afterConnect;
 
+    // Opens another session like this one (driver, parameters, connect
+    // events) and returns it open. It holds copies, so it may run on another
+    // thread, which then alone uses and closes the session.
+    std::function<std::unique_ptr<Connection>()> sessionLikeThis() const;
+
     QString connectionName() const;                     // unique per connection object
     Backend* backend() const;                           // the open session's backend; nullptr when closed
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace data {
 
@@ -133,6 +134,7 @@ void Query::close()
 bool Query::isActive() const { return d->active; }
 const std::vector<FieldDef>& Query::fieldDefs() const { return d->fieldDefs; }
 const std::vector<std::vector<QVariant>>& Query::rows() const { return d->rows; }
+std::vector<std::vector<QVariant>> Query::takeRows() { return std::exchange(d->rows, {}); }
 int Query::rowsAffected() const { return d->rowsAffected; }
 
 void Query::Private::run(bool fetch)

@@ -74,6 +74,8 @@ public:
 
     const std::vector<FieldDef>& fieldDefs() const;
     const std::vector<std::vector<QVariant>>& rows() const;   // all rows, typed per fieldDefs
+    // The rows handed over, not copied; the query keeps none after.
+    std::vector<std::vector<QVariant>> takeRows();
     int rowsAffected() const;
 
 private:

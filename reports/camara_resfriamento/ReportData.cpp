@@ -1,6 +1,7 @@
 #include "reports/camara_resfriamento/ReportData.h"
 
 #include "db/ClausulaIn.h"
+#include "platform/data/Connection.h"
 #include "platform/report/Layout.h"
 #include "reports/camara_resfriamento/Statements.h"
 #include "reports/camara_resfriamento/ValueLists.h"
@@ -10,6 +11,40 @@
 namespace camara {
 
 namespace {
+
+void vincula(data::Query& q, const Parametros& p, const QVariant& camara)
+{
+    if (camara.isValid())
+        q.paramByName(QStringLiteral("ID_CAMARA")).setAsFloat(camara.toDouble());
+    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(p.linha);
+    if (p.dataAbate.isValid())
+        q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(p.dataAbate);
+    else
+        q.paramByName(QStringLiteral("DATA_ABATE")).setNull(data::FieldType::Date);
+    q.paramByName(QStringLiteral("filtrarProcedencia")).setAsFloat(p.filtrarProcedencia);
+    q.paramByName(QStringLiteral("filtrarLote")).setAsFloat(p.filtrarLote);
+}
+
+// A statement run ahead by what it is run with: a result is taken only for
+// the very values the report binds.
+QString chaveDaLeitura(const char* kind, const Parametros& p, const QVariant& camara)
+{
+    return QStringLiteral("%1/%2/%3/%4/%5/%6")
+        .arg(QLatin1String(kind), QString::number(p.linha, 'g', 17),
+             camara.isValid() ? QString::number(camara.toDouble(), 'g', 17) : QStringLiteral("-"),
+             p.dataAbate.toString(Qt::ISODate))
+        .arg(p.filtrarProcedencia)
+        .arg(p.filtrarLote);
+}
+
+// The statement of `origem` with the values the report would bind.
+data::AheadStatement adiante(const data::Query& origem, const char* kind, const Parametros& p, const QVariant& camara)
+{
+    data::Query q(nullptr);
+    q.setSql(origem.sql());
+    vincula(q, p, camara);
+    return data::AheadStatement{chaveDaLeitura(kind, p, camara), q.sql(), q.params()};
+}
 
 void liga(data::ClientDataSet& cds, data::Query& q, const char* provider, const QString& sql)
 {
@@ -50,22 +85,63 @@ void ReportData::reabre(data::ClientDataSet& cds, const char* kind)
 void ReportData::reabre(data::ClientDataSet& cds, data::Query& q, const Parametros& p, const QVariant& camara, const char* kind)
 {
     cds.close();
-    if (camara.isValid())
-        q.paramByName(QStringLiteral("ID_CAMARA")).setAsFloat(camara.toDouble());
-    q.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setAsFloat(p.linha);
-    if (p.dataAbate.isValid())
-        q.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(p.dataAbate);
-    else
-        q.paramByName(QStringLiteral("DATA_ABATE")).setNull(data::FieldType::Date);
-    q.paramByName(QStringLiteral("filtrarProcedencia")).setAsFloat(p.filtrarProcedencia);
-    q.paramByName(QStringLiteral("filtrarLote")).setAsFloat(p.filtrarLote);
+    vincula(q, p, camara);
+    if (m_leitura) {
+        std::optional<data::AheadResult> r;
+        {
+            TimedStep step(timings, QStringLiteral("second session hand-over"));
+            r = m_leitura->take(chaveDaLeitura(kind, p, camara));
+        }
+        if (r) {
+            timings.add(QString::fromLatin1(kind) + QStringLiteral(" (second session)"), r->nanoseconds);
+            cds.loadRows(r->fieldDefs, std::move(r->rows));
+            return;
+        }
+    }
     TimedStep step(timings, QString::fromLatin1(kind));
     cds.open();
 }
 
+void ReportData::iniciaLeituraAntecipada(const Parametros& p)
+{
+    if (!data::ReadAhead::worthwhile() || cds_Relatorio.isEmpty())
+        return;
+    std::vector<data::AheadStatement> statements;
+    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
+    // The sections in the order the report reaches them; the worker starts from the last.
+    const int colunaLinha = cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).index();
+    const int colunaCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).index();
+    std::vector<std::pair<Parametros, QVariant>> secoes;
+    QSet<QString> vistas;
+    for (int row = 0; row < cds_Relatorio.recordCount(); ++row) {
+        Parametros daCamara = p;
+        daCamara.linha = cds_Relatorio.value(row, colunaLinha).toDouble();
+        const QVariant camara = cds_Relatorio.value(row, colunaCamara);
+        if (!vistas.contains(chaveDaLeitura("", daCamara, camara))) {
+            vistas.insert(chaveDaLeitura("", daCamara, camara));
+            secoes.emplace_back(daCamara, camara);
+        }
+    }
+    for (auto it = secoes.rbegin(); it != secoes.rend(); ++it) {
+        statements.push_back(adiante(Q_Classificado, "Q_Classificado", it->first, it->second));
+        statements.push_back(adiante(Q_Lotes, "Q_Lotes", it->first, it->second));
+    }
+    // The lists the statements read (keys 1, 3 and 4) belong to this session.
+    const std::vector<db::ClauseRow> listas = db::readClauseRows(m_connection);
+    m_leitura = std::make_unique<data::ReadAhead>(
+        m_connection.sessionLikeThis(), [listas](data::Connection& c) { db::writeClauseRows(c, listas); }, std::move(statements));
+}
+
+void ReportData::encerraLeituraAntecipada()
+{
+    m_leitura.reset();
+}
+
 void ReportData::abreRelatorio(const Parametros& p)
 {
+    encerraLeituraAntecipada();
     reabre(cds_Relatorio, Q_Relatorio, p, {}, "Q_Relatorio");
+    iniciaLeituraAntecipada(p);
 }
 
 void ReportData::passoCamara(const Parametros& p)

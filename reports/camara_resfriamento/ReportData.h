@@ -5,6 +5,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
+#include "platform/data/ReadAhead.h"
 #include "platform/reportdata/DataSetPipeline.h"
 #include "reports/camara_resfriamento/Timings.h"
 
@@ -43,6 +44,10 @@ public:
     void passoLegenda();
     // Keys 5 (destination codes) and 6 (anomaly codes) from cds_Resumo.
     void PreencheLegendas();
+    // The request is over: the statements run ahead and not used are dropped.
+    void encerraLeituraAntecipada();
+    // The request's statements being run ahead; null when none are.
+    data::ReadAhead* leituraAntecipada() const { return m_leitura.get(); }
 
     data::Query Q_Relatorio, Q_Classificado, Q_Legenda, Q_Resumo, Q_Lotes, Q_LegendaAnomallias;
     data::ClientDataSet cds_Relatorio, cds_classificado, cds_Legenda, cds_Resumo, cds_lotes, cds_LegendaAnomalias;
@@ -64,6 +69,12 @@ private:
     int m_legendasDoResumo = -1;
     void reabre(data::ClientDataSet& cds, data::Query& q, const Parametros& p, const QVariant& camara, const char* kind);
     void reabre(data::ClientDataSet& cds, const char* kind);
+
+    // The chamber and summary statements of the request just opened, run
+    // ahead on a second session: summary first, then the chambers from the
+    // last, while the report takes them from the first.
+    void iniciaLeituraAntecipada(const Parametros& p);
+    std::unique_ptr<data::ReadAhead> m_leitura;
 };
 
 } // namespace camara

@@ -396,6 +396,7 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
             camara::TimedStep layout(timings, QStringLiteral("layout (statements included)"));
             doc = rel.generate();
         }
+        m_map->data.encerraLeituraAntecipada();
         {
             camara::TimedStep pdf(timings, QStringLiteral("PDF"));
             rel.exportPdf(*doc, m_pdfFile);
@@ -412,6 +413,7 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
         rel.showPrintDialog = true;
         rel.print();
     }
+    m_map->data.encerraLeituraAntecipada();
     // The logo is decoration: the report went without it; say why, once.
     if (!m_problemaLogotipo.isEmpty()) {
         const QString texto = std::exchange(m_problemaLogotipo, QString()) + QStringLiteral(" O relatório saiu sem ele.");

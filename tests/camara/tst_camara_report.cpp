@@ -5,6 +5,8 @@
 #include "ReportRun.h"
 
 #include "module/R81665_SE16149.h"
+#include "platform/data/ReadAhead.h"
+#include "reports/camara_resfriamento/ChamberMap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,40 @@ const QString kCamara2 = QStringLiteral("2 - CÂMARA 02");
 const QString kCamara3 = QStringLiteral("3 - CÂMARA 03");
 
 QStringList sectionHeaders(const ReportRun& r) { return r.texts(QStringLiteral("ppDBTextCamara")); }
+
+// Everything printed, page by page, but the print time.
+QStringList printed(const ReportRun& r)
+{
+    QStringList all;
+    for (int i = 0; i < r.doc->pageCount(); ++i)
+        for (const report::Primitive& p : r.doc->page(i).items)
+            if (p.elementName() != QLatin1String("ppSystemVariable2"))
+                all << QStringLiteral("%1|%2|%3|%4").arg(i).arg(p.elementName(), p.text).arg(QColor(p.fill()).name());
+    return all;
+}
+
+// Statements run ahead on a second session or not, for one scope.
+class ReadAheadSwitch {
+public:
+    explicit ReadAheadSwitch(bool on) : m_before(qgetenv("R08_READ_AHEAD")), m_was(qEnvironmentVariableIsSet("R08_READ_AHEAD"))
+    {
+        if (on)
+            qunsetenv("R08_READ_AHEAD");
+        else
+            qputenv("R08_READ_AHEAD", "0");
+    }
+    ~ReadAheadSwitch()
+    {
+        if (m_was)
+            qputenv("R08_READ_AHEAD", m_before);
+        else
+            qunsetenv("R08_READ_AHEAD");
+    }
+
+private:
+    QByteArray m_before;
+    bool m_was;
+};
 
 // A fault put on the plant's server and taken back: a schema file moved
 // away or overwritten, every file locked by another writer, a view dropped,
@@ -399,6 +435,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, afterPage);
         QFETCH(QString, named);
+        // Read ahead, the statements could finish before the fault comes.
+        const ReadAheadSwitch noReadAhead(false);
         ServerFault f(*fx, fault);
         bool broken = false;
         const ReportRun r = run({}, [&](TF_RMapeamentoCamaraResfriamentoV7& form) {
@@ -470,22 +508,60 @@ private slots:
         QVERIFY(form.ExportaPDF(out.filePath(QStringLiteral("depois.pdf"))) > 0);
     }
 
+    // The chamber and summary statements read on a second session, with the
+    // request's lists copied there, print what the report's own session reads.
+    void readAheadPrintsTheSame_data()
+    {
+        QTest::addColumn<double>("line");
+        QTest::addColumn<QString>("destinos");
+        QTest::addColumn<QString>("lotes");
+        QTest::addColumn<QString>("camaras");
+        QTest::newRow("whole day") << 10.0 << "" << "" << "";
+        QTest::newRow("destination and lot lists") << 10.0 << "MI\nUE" << "2" << "";
+        QTest::newRow("chosen chambers") << 10.0 << "" << "" << "101\n103";
+        QTest::newRow("no band mode") << 20.0 << "MI" << "" << "";
+    }
+    void readAheadPrintsTheSame()
+    {
+        QFETCH(double, line);
+        QFETCH(QString, destinos);
+        QFETCH(QString, lotes);
+        QFETCH(QString, camaras);
+        ReportChoice c;
+        c.line = line;
+        c.destinos = destinos;
+        c.lotes = lotes;
+        c.camaras = camaras;
+        QStringList alone;
+        {
+            const ReadAheadSwitch off(false);
+            const ReportRun r = run(c);
+            QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+            alone = printed(r);
+        }
+        const ReadAheadSwitch on(true);
+        int readAhead = -1;
+        // The worker is let finish before the first chamber asks: every
+        // chamber and the summary come from the second session.
+        const ReportRun r = run(c, [&](TF_RMapeamentoCamaraResfriamentoV7& form) {
+            connect(&form.ppRel(), &report::Report::documentStarted, this, [&form, &readAhead] {
+                if (data::ReadAhead* ahead = form.map().data.leituraAntecipada())
+                    readAhead = ahead->waitUntilDone();
+            });
+        });
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QVERIFY(readAhead > 0);
+        QCOMPARE(printed(r), alone);
+    }
+
     void everyGenerationPrintsTheSame()
     {
         ReportRun r = run();
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-        auto snapshot = [&r] {
-            QStringList all;
-            for (int i = 0; i < r.doc->pageCount(); ++i)
-                for (const report::Primitive& p : r.doc->page(i).items)
-                    if (p.elementName() != QLatin1String("ppSystemVariable2"))
-                        all << QStringLiteral("%1|%2|%3|%4").arg(i).arg(p.elementName(), p.text).arg(QColor(p.fill()).name());
-            return all;
-        };
-        const QStringList first = snapshot();
+        const QStringList first = printed(r);
         r.pages = r.form->ExportaPDF(out.filePath(QStringLiteral("again.pdf")));
         r.doc = r.form->ppRel().document();
-        QCOMPARE(snapshot(), first);
+        QCOMPARE(printed(r), first);
         // The logo, loaded once for the form, is on every page.
         for (int i = 0; i < r.doc->pageCount(); ++i) {
             const auto logo = report::findPrimitives(r.doc->page(i), QStringLiteral("ppImage2"));

@@ -1,0 +1,164 @@
+#include "ReadAhead.h"
+
+#include "Connection.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace data {
+
+namespace {
+
+enum class Status { Pending, Running, Done, Failed, Claimed, Taken };
+
+struct Slot {
+    AheadStatement statement;
+    Status status = Status::Pending;
+    AheadResult result;
+};
+
+AheadResult runOn(Connection& connection, const AheadStatement& s)
+{
+    Query q(&connection);
+    q.setSql(s.sql);
+    for (const Param& p : s.params)
+        q.paramByName(p.name()) = p;
+    AheadResult r;
+    QElapsedTimer clock;
+    clock.start();
+    q.open();
+    r.fieldDefs = q.fieldDefs();
+    r.rows = q.takeRows();
+    r.nanoseconds = clock.nsecsElapsed();
+    return r;
+}
+
+} // namespace
+
+struct ReadAhead::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot> queue;
+    bool stopping = false;
+    bool finished = false;
+    std::thread worker;
+
+    // Marks the next pending statement as running; null when there is none
+    // or the worker is asked to stop.
+    Slot* next()
+    {
+        std::lock_guard lock(mutex);
+        if (stopping)
+            return nullptr;
+        for (Slot& s : queue) {
+            if (s.status == Status::Pending) {
+                s.status = Status::Running;
+                return &s;
+            }
+        }
+        return nullptr;
+    }
+
+    void work(const SessionFactory& openSession, const SessionSetup& setUp)
+    {
+        struct Finish {
+            State& s;
+            ~Finish()
+            {
+                std::lock_guard lock(s.mutex);
+                s.finished = true;
+                s.changed.notify_all();
+            }
+        } finish{*this};
+        std::unique_ptr<Connection> session;
+        try {
+            session = openSession();
+            if (setUp)
+                setUp(*session);
+        } catch (...) {
+            return;     // the caller runs every statement itself
+        }
+        while (Slot* s = next()) {
+            std::optional<AheadResult> result;
+            try {
+                result = runOn(*session, s->statement);
+            } catch (...) {
+            }
+            std::lock_guard lock(mutex);
+            s->status = result ? Status::Done : Status::Failed;
+            if (result)
+                s->result = std::move(*result);
+            changed.notify_all();
+        }
+        // The session is closed here, on the thread that opened it.
+    }
+};
+
+ReadAhead::ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector<AheadStatement> statements)
+    : m_state(std::make_unique<State>())
+{
+    m_state->queue.reserve(statements.size());
+    for (AheadStatement& s : statements)
+        m_state->queue.push_back(Slot{std::move(s), Status::Pending, {}});
+    m_state->worker = std::thread([state = m_state.get(), openSession = std::move(openSession), setUp = std::move(setUp)] {
+        state->work(openSession, setUp);
+    });
+}
+
+ReadAhead::~ReadAhead()
+{
+    stop();
+}
+
+std::optional<AheadResult> ReadAhead::take(const QString& key)
+{
+    std::unique_lock lock(m_state->mutex);
+    for (Slot& s : m_state->queue) {
+        if (s.statement.key != key)
+            continue;
+        m_state->changed.wait(lock, [&s] { return s.status != Status::Running; });
+        switch (s.status) {
+        case Status::Pending:
+            s.status = Status::Claimed;
+            return std::nullopt;
+        case Status::Done:
+            s.status = Status::Taken;
+            return std::move(s.result);
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+int ReadAhead::waitUntilDone()
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->changed.wait(lock, [this] { return m_state->finished; });
+    int ready = 0;
+    for (const Slot& s : m_state->queue)
+        ready += s.status == Status::Done ? 1 : 0;
+    return ready;
+}
+
+void ReadAhead::stop()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    if (m_state->worker.joinable())
+        m_state->worker.join();
+    m_state->queue.clear();
+}
+
+bool ReadAhead::worthwhile()
+{
+    return QThread::idealThreadCount() > 1 && qEnvironmentVariable("R08_READ_AHEAD") != QLatin1String("0");
+}
+
+} // namespace data
