@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace embedded {
 
 namespace {
@@ -115,6 +117,19 @@ struct Destination {
     bool needsSisbov = false;
 };
 
+// The functions' results for one version of the slaughter file. Connections
+// of this process that read the same version share one (a report's second
+// session reading ahead computes a side's texts once for both); a connection
+// that cannot tell its version keeps one of its own.
+struct ResultStore {
+    QMutex mutex;
+    QHash<ResultKey, QByteArray> results;   // a null QByteArray is NULL
+    QSet<QByteArray> texts;                  // each distinct text once, shared by the results
+    static constexpr qsizetype kMaxResults = 250000;
+};
+
+std::shared_ptr<ResultStore> storeFor(sqlite3* db);
+
 // Per-connection state shared by the registered functions.
 struct Context {
     sqlite3* db = nullptr;
@@ -134,9 +149,7 @@ struct Context {
     bool caching = false;
     bool destinationsLoaded = false;
     std::vector<Destination> destinations;
-    QHash<ResultKey, QByteArray> results;   // a null QByteArray is NULL
-    QSet<QByteArray> texts;                  // each distinct text once, shared by the results
-    static constexpr qsizetype kMaxResults = 250000;
+    std::shared_ptr<ResultStore> store;
 
     Version version() const
     {
@@ -152,13 +165,12 @@ struct Context {
     {
         const bool reading = sqlite3_txn_state(db, "KORVA_PEC") != SQLITE_TXN_NONE;
         const Version now = reading ? version() : Version{};
-        if (reading && now == cachedAt)
+        if (reading && now == cachedAt && store)
             return true;
         cachedAt = now;
         destinationsLoaded = false;
         destinations.clear();
-        results.clear();
-        texts.clear();
+        store = reading ? storeFor(db) : nullptr;
         return reading;
     }
 
@@ -187,6 +199,48 @@ QHash<sqlite3*, std::weak_ptr<Context>>& registry()
 {
     static QHash<sqlite3*, std::weak_ptr<Context>> r;
     return r;
+}
+
+// The store of the version of the slaughter file this connection reads. The
+// version is the file's change counter, which every commit raises in the
+// rollback-journal mode the server's files use, read under the calling
+// statement's read lock so it is the one the statement sees. A file in WAL
+// mode, or a connection with its own uncommitted changes, gets a store of its own.
+std::shared_ptr<ResultStore> storeFor(sqlite3* db)
+{
+    const auto own = [] { return std::make_shared<ResultStore>(); };
+    if (sqlite3_txn_state(db, "KORVA_PEC") != SQLITE_TXN_READ)
+        return own();
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "KORVA_PEC", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return own();
+    unsigned char header[32];
+    if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK || header[18] != 1 || header[19] != 1)
+        return own();
+    const auto be32 = [&header](int at) {
+        return quint32(header[at]) << 24 | quint32(header[at + 1]) << 16 | quint32(header[at + 2]) << 8 | header[at + 3];
+    };
+    // A file put back in its place is another file, whatever its counter says.
+    const char* path = sqlite3_db_filename(db, "KORVA_PEC");
+    struct stat st {};
+    if (!path || !*path || ::stat(path, &st) != 0)
+        return own();
+    const std::array<quint64, 4> version{be32(24), be32(28), quint64(st.st_dev), quint64(st.st_ino)};
+
+    struct Shared {
+        std::array<quint64, 4> version{};
+        std::weak_ptr<ResultStore> store;
+    };
+    static QMutex mutex;
+    static QHash<QByteArray, Shared> byFile;
+    QMutexLocker lock(&mutex);
+    Shared& entry = byFile[QByteArray(path)];
+    std::shared_ptr<ResultStore> store = entry.store.lock();
+    if (!store || entry.version != version) {
+        store = own();
+        entry = Shared{version, store};
+    }
+    return store;
 }
 
 Context::~Context()
@@ -403,8 +457,10 @@ bool cachedResult(sqlite3_context* c, Context* ctx, const ResultKey& key)
 {
     if (!ctx->caching)
         return false;
-    const auto it = ctx->results.constFind(key);
-    if (it == ctx->results.constEnd())
+    ResultStore& store = *ctx->store;
+    QMutexLocker lock(&store.mutex);
+    const auto it = store.results.constFind(key);
+    if (it == store.results.constEnd())
         return false;
     if (it->isNull())
         sqlite3_result_null(c);
@@ -417,18 +473,20 @@ void keepResult(Context* ctx, const ResultKey& key, const QByteArray& text)
 {
     if (!ctx->caching)
         return;
-    if (ctx->results.size() >= Context::kMaxResults) {
-        ctx->results.clear();
-        ctx->texts.clear();
+    ResultStore& store = *ctx->store;
+    QMutexLocker lock(&store.mutex);
+    if (store.results.size() >= ResultStore::kMaxResults) {
+        store.results.clear();
+        store.texts.clear();
     }
     if (text.isNull()) {
-        ctx->results.insert(key, QByteArray());
+        store.results.insert(key, QByteArray());
         return;
     }
-    auto shared = ctx->texts.constFind(text);
-    if (shared == ctx->texts.constEnd())
-        shared = ctx->texts.insert(text);
-    ctx->results.insert(key, *shared);
+    auto shared = store.texts.constFind(text);
+    if (shared == store.texts.constEnd())
+        shared = store.texts.insert(text);
+    store.results.insert(key, *shared);
 }
 
 // The destinations a side is fit for, by priority, joined with ", ". A side is unfit

@@ -106,9 +106,9 @@ void ReportData::iniciaLeituraAntecipada(const Parametros& p)
 {
     if (!data::ReadAhead::worthwhile() || cds_Relatorio.isEmpty())
         return;
-    std::vector<data::AheadStatement> statements;
-    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
-    // The sections in the order the report reaches them; the worker starts from the last.
+    // The sections in the order the report reaches them; the worker starts
+    // from the last, and ends with the summary, which finds the sides' texts
+    // both sessions worked out already.
     const int colunaLinha = cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).index();
     const int colunaCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).index();
     std::vector<std::pair<Parametros, QVariant>> secoes;
@@ -122,10 +122,12 @@ void ReportData::iniciaLeituraAntecipada(const Parametros& p)
             secoes.emplace_back(daCamara, camara);
         }
     }
+    std::vector<data::AheadStatement> statements;
     for (auto it = secoes.rbegin(); it != secoes.rend(); ++it) {
         statements.push_back(adiante(Q_Classificado, "Q_Classificado", it->first, it->second));
         statements.push_back(adiante(Q_Lotes, "Q_Lotes", it->first, it->second));
     }
+    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
     // The lists the statements read (keys 1, 3 and 4) belong to this session.
     const std::vector<db::ClauseRow> listas = db::readClauseRows(m_connection);
     m_leitura = std::make_unique<data::ReadAhead>(

@@ -47,10 +47,9 @@ class TestStatements : public QObject {
     }
 
     // What the module's after-connect step does.
-    void prepareSession()
+    static void prepareSession(Connection& c)
     {
-        conn->open();
-        Query q(conn.get());
+        Query q(&c);
         q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + kRole);
         q.execSql();
         q.setSql(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
@@ -58,8 +57,6 @@ class TestStatements : public QObject {
         q.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
         q.paramByName(QStringLiteral("EMPRESA")).setAsFloat(2);
         q.execSql();
-        QVERIFY(embedded::serverSession(*conn)->roleEnabled);
-        QVERIFY(embedded::serverSession(*conn)->nlsApplied);
     }
 
 private slots:
@@ -82,7 +79,10 @@ private slots:
         conn->setParam(QStringLiteral("Database"), server);
         conn->setParam(QStringLiteral("User_Name"), QStringLiteral("DEMO"));
         conn->setParam(QStringLiteral("Password"), QStringLiteral("demo"));
-        prepareSession();
+        conn->afterConnect = prepareSession;
+        conn->open();
+        QVERIFY(embedded::serverSession(*conn)->roleEnabled);
+        QVERIFY(embedded::serverSession(*conn)->nlsApplied);
     }
 
     void cleanupTestCase() { conn.reset(); }
@@ -261,20 +261,35 @@ private slots:
         }
     }
 
-    // The routines keep what they read while the data stays the same; a change,
-    // on this connection or by another program, is seen by the next call.
+    // The routines keep what they read while the data stays the same (shared
+    // by the sessions of this process that read the same version); a change,
+    // on this connection, another session or by another program, is seen by
+    // the next call.
     void routinesSeeChangedData_data()
     {
-        QTest::addColumn<bool>("byAnotherProgram");
-        QTest::newRow("this connection") << false;
-        QTest::newRow("another program") << true;
+        QTest::addColumn<QString>("changedBy");
+        QTest::newRow("this connection") << "this connection";
+        QTest::newRow("another session of this program") << "another session";
+        QTest::newRow("another program") << "another program";
     }
     void routinesSeeChangedData()
     {
-        QFETCH(bool, byAnotherProgram);
+        QFETCH(QString, changedBy);
+        const std::unique_ptr<Connection> second = conn->sessionLikeThis()();
+        const QString side = scalar(QStringLiteral("SELECT MIN(R.ID_REGISTRO_ABATE) FROM KORVA_PEC.REGISTRO_ABATE R "
+                                                   "WHERE KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') IS NOT NULL"))
+                                 .toString();
+        // Read as a report reads: inside a statement over the sides.
+        const QString fit = QStringLiteral("SELECT KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') "
+                                           "FROM KORVA_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = %1").arg(side);
         const auto change = [&](const QString& sql) {
-            if (!byAnotherProgram) {
-                Query q(conn.get());
+            if (changedBy != QLatin1String("another program")) {
+                Query q(changedBy == QLatin1String("this connection") ? conn.get() : second.get());
+                if (changedBy != QLatin1String("this connection")) {
+                    // The other session has the same results at hand before the change.
+                    q.setSql(fit);
+                    q.open();
+                }
                 q.setSql(sql);
                 q.execSql();
                 return;
@@ -284,12 +299,6 @@ private slots:
             QCOMPARE(sqlite3_exec(other, QString(sql).remove(QStringLiteral("KORVA_PEC.")).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(other);
         };
-        const QString side = scalar(QStringLiteral("SELECT MIN(R.ID_REGISTRO_ABATE) FROM KORVA_PEC.REGISTRO_ABATE R "
-                                                   "WHERE KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') IS NOT NULL"))
-                                 .toString();
-        // Read as a report reads: inside a statement over the sides.
-        const QString fit = QStringLiteral("SELECT KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') "
-                                           "FROM KORVA_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = %1").arg(side);
         const QString before = scalar(fit).toString();
         const QString first = before.section(QStringLiteral(", "), 0, 0);
         QVERIFY(!first.isEmpty());
@@ -324,7 +333,7 @@ private slots:
         QVERIFY(openFiles() > 0);
         conn->close();
         QCOMPARE(openFiles(), 0);
-        prepareSession();
+        conn->open();
         QVERIFY(!scalar(QStringLiteral("SELECT KORVA_PEC.PKG_LOTE_ABATE.NOME_PECUARISTA_LOTE(1) FROM DUAL")).isNull());
     }
 
