@@ -254,6 +254,10 @@ EngineBackend* engineOf(const data::Connection& c)
 
 void registerEngine()
 {
+    // SQLite counts every allocation under one process-wide lock, which two
+    // sessions working at once (a report reading ahead) then take turns on.
+    // Possible only before SQLite's first use in the process; later, it stays.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     data::registerBackend(data::Driver::Embedded, [] { return std::make_unique<EngineBackend>(); });
 }
 
