@@ -141,6 +141,11 @@ public:
 
     data::sql::PlaceholderStyle placeholderStyle() const override { return data::sql::PlaceholderStyle::Positional; }
 
+    void interrupt() override
+    {
+        if (m_handle) sqlite3_interrupt(m_handle);
+    }
+
     data::StatementResult run(const data::Statement& s) override
     {
         // A schema file put back since the last statement is attached again; one gone is named.

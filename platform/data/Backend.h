@@ -69,6 +69,10 @@ public:
     // Prepares and runs one statement on the open session. Throws DatabaseError;
     // a message never holds a password the statement carries.
     virtual StatementResult run(const Statement& statement) = 0;
+
+    // Called from another thread: the statement running now stops soon, with
+    // an error. Nothing happens where the database offers no such call.
+    virtual void interrupt() {}
 };
 
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;

@@ -125,6 +125,12 @@ std::function<std::unique_ptr<Connection>()> Connection::sessionLikeThis() const
     };
 }
 
+void Connection::interrupt()
+{
+    if (d->backend)
+        d->backend->interrupt();
+}
+
 QString Connection::connectionName() const { return d->qtName; }
 Backend* Connection::backend() const { return d->backend.get(); }
 

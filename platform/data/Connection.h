@@ -40,6 +40,10 @@ public:
     void open();
     void close();
     void ensureOpen();                                  // open on demand
+    // From another thread: the statement this session runs now stops soon
+    // with an error (where the driver can). The caller keeps the session
+    // from closing meanwhile.
+    void interrupt();
 
     // Run before every connect / after every successful connect.
     std::function<void(Connection&)> beforeConnect;

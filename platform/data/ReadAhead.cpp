@@ -45,6 +45,7 @@ struct ReadAhead::State {
     std::vector<Slot> queue;
     bool stopping = false;
     bool finished = false;
+    Connection* session = nullptr;      // the worker's, while it runs statements
     std::thread worker;
 
     // Marks the next pending statement as running; null when there is none
@@ -74,18 +75,22 @@ struct ReadAhead::State {
                 s.changed.notify_all();
             }
         } finish{*this};
-        std::unique_ptr<Connection> session;
+        std::unique_ptr<Connection> own;
         try {
-            session = openSession();
+            own = openSession();
             if (setUp)
-                setUp(*session);
+                setUp(*own);
         } catch (...) {
             return;     // the caller runs every statement itself
+        }
+        {
+            std::lock_guard lock(mutex);
+            session = own.get();
         }
         while (Slot* s = next()) {
             std::optional<AheadResult> result;
             try {
-                result = runOn(*session, s->statement);
+                result = runOn(*own, s->statement);
             } catch (...) {
             }
             std::lock_guard lock(mutex);
@@ -93,6 +98,10 @@ struct ReadAhead::State {
             if (result)
                 s->result = std::move(*result);
             changed.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex);
+            session = nullptr;
         }
         // The session is closed here, on the thread that opened it.
     }
@@ -150,6 +159,9 @@ void ReadAhead::stop()
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stopping = true;
+        // What the worker runs now is not wanted any more.
+        if (m_state->session)
+            m_state->session->interrupt();
     }
     if (m_state->worker.joinable())
         m_state->worker.join();

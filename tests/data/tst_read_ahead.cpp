@@ -129,7 +129,7 @@ private slots:
     }
 
     // What the caller claims before the worker reaches it, the worker skips;
-    // stopping with statements left returns once the current one ends.
+    // stopping interrupts the statement being run.
     void claimedFirstIsSkippedAndStopIsPrompt()
     {
         Gate gate;
@@ -147,14 +147,14 @@ private slots:
         QCOMPARE(ahead->waitUntilDone(), 1);
         QVERIFY(ahead->take(QStringLiteral("second")));
 
-        Gate held;
-        ReadAhead stopped([&held, opener] {
-            held.pass();
-            return opener();
-        }, {}, {statement(QStringLiteral("x"), QStringLiteral("SELECT 1 FROM DUAL"))});
-        held.release();
-        stopped.stop();
-        QVERIFY(!stopped.take(QStringLiteral("x")));
+        // A statement that would run for hours (10^12 rows) is interrupted.
+        std::vector<db::ClauseRow> many(1000, db::ClauseRow{9, 1, {}, {}});
+        ReadAhead endless(opener, [many](Connection& c) { db::writeClauseRows(c, many); },
+                          {statement(QStringLiteral("x"), QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN A, KORVA.CLAUSULA_IN B, "
+                                                                         "KORVA.CLAUSULA_IN C, KORVA.CLAUSULA_IN D"))});
+        QTest::qWait(200);
+        endless.stop();
+        QVERIFY(!endless.take(QStringLiteral("x")));
     }
 };
 
