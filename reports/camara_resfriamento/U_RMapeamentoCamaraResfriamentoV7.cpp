@@ -379,6 +379,11 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
         avisa(kSemDados, false);
         return;
     }
+    // However the request ends, what was read ahead for it goes with it.
+    struct EndReadAhead {
+        camara::ReportData& data;
+        ~EndReadAhead() { data.encerraLeituraAntecipada(); }
+    } endReadAhead{m_map->data};
     m_map->setConformeParaVisible(chkExibirConformePara->isChecked());
 
     report::BandedReport& rel = m_map->ppRel;
@@ -413,7 +418,6 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
         rel.showPrintDialog = true;
         rel.print();
     }
-    m_map->data.encerraLeituraAntecipada();
     // The logo is decoration: the report went without it; say why, once.
     if (!m_problemaLogotipo.isEmpty()) {
         const QString texto = std::exchange(m_problemaLogotipo, QString()) + QStringLiteral(" O relatório saiu sem ele.");
