@@ -117,8 +117,9 @@ void ReportData::iniciaLeituraAntecipada(const Parametros& p)
         Parametros daCamara = p;
         daCamara.linha = cds_Relatorio.value(row, colunaLinha).toDouble();
         const QVariant camara = cds_Relatorio.value(row, colunaCamara);
-        if (!vistas.contains(chaveDaLeitura("", daCamara, camara))) {
-            vistas.insert(chaveDaLeitura("", daCamara, camara));
+        const QString secao = chaveDaLeitura("", daCamara, camara);
+        if (!vistas.contains(secao)) {
+            vistas.insert(secao);
             secoes.emplace_back(daCamara, camara);
         }
     }
