@@ -6,7 +6,6 @@
 // Usage: bench_report [rows...] [--keep folder]
 
 #include "DocumentWriter.h"
-#include "PdfOutline.h"
 #include "SyntheticReport.h"
 
 #include <QDir>
@@ -92,16 +91,6 @@ int main(int argc, char** argv)
         const double pdf = t.nsecsElapsed() / 1e9;
         const double pdfCpu = processCpuSeconds() - c0;
         const double kb = QFileInfo(file).size() / 1024.0;
-        // The bookmarks' share of the PDF time: the finished file rewritten once more.
-        double outlineCpu = 0;
-        {
-            QFile f(file);
-            f.open(QIODevice::ReadOnly);
-            const QByteArray bytes = f.readAll();
-            const double o0 = cpuSeconds();
-            (void)report::withPdfOutline(bytes, doc->outline());
-            outlineCpu = cpuSeconds() - o0;
-        }
         // Shared texts and styles count once.
         size_t primitives = 0;
         double modelBytes = 0;
@@ -122,9 +111,9 @@ int main(int argc, char** argv)
             }
         }
         const double docMb = modelBytes / 1048576.0;
-        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f, peak MB after model %.1f; cpu model %.3f, pdf %.3f of which bookmarks %.3f)\n",
+        std::printf("%-7d %6d %9.3f %9.3f %9.3f %9.3f %9.3f %8.0f %10.0f %9.1f   (%zu primitives, model MB %.1f, peak MB after model %.1f; cpu model %.3f, pdf %.3f)\n",
                     rows, doc->pageCount(), model, pdf, model + pdf, modelCpu + pdfCpu, firstPage, kb,
-                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelPeak, modelCpu, pdfCpu, outlineCpu);
+                    kb * 100 / doc->pageCount(), peakMb(), primitives, docMb, modelPeak, modelCpu, pdfCpu);
         std::fflush(stdout);
     }
     return 0;

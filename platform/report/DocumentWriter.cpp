@@ -1,20 +1,14 @@
 #include "DocumentWriter.h"
 
-#include "PdfOutline.h"
+#include "PdfWriter.h"
 #include "Report.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QThread>
 
-#include <exception>
-#include <thread>
-#include <vector>
 
 namespace report {
 
@@ -36,42 +30,6 @@ QString cannotWrite(const QString& fileName, const QString& reason)
     return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason);
 }
 
-// Pages first..last-1 as one PDF in memory. Throws ReportError (the reason
-// only) when the PDF engine does not start.
-QByteArray pdfOfPages(const Document& document, int first, int last)
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    constexpr int dpi = 720;
-    writer.setResolution(dpi);
-    writer.setCreator(QStringLiteral("R08"));
-    writer.setTitle(document.title());
-    if (first < last)
-        writer.setPageLayout(layoutFor(document.page(first)));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("o gerador de PDF não iniciou"));
-    const double scale = dpi / 25.4;
-    PaintFonts fonts;
-    for (int i = first; i < last; ++i) {
-        const Page& page = document.page(i);
-        if (i > first) {
-            if (page.size != document.page(i - 1).size)
-                writer.setPageLayout(layoutFor(page));
-            writer.newPage();
-        }
-        paintPage(painter, page, scale, fonts);
-    }
-    painter.end();
-    buffer.close();
-    return pdf;
-}
-
-// Below this many pages a second thread and the join cost more than they save.
-constexpr int kPagesForTwoThreads = 8;
-
 } // namespace
 
 void writePdf(const Document& document, const QString& fileName)
@@ -81,38 +39,10 @@ void writePdf(const Document& document, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(cannotWrite(fileName, file.errorString()));
-    // Drawn into memory first, then written with the bookmarks onto the save
-    // file's temporary copy: the file itself appears only complete. A long document is drawn in two
-    // halves on two threads (most of the time is the PDF engine compressing
-    // page streams) and the halves joined.
-    const int pages = document.pageCount();
-    const int split = pages >= kPagesForTwoThreads && QThread::idealThreadCount() > 1 ? pages / 2 : pages;
-    std::vector<QByteArray> parts(split < pages ? 2 : 1);
+    // Written onto the save file's temporary copy: the file itself appears
+    // only complete.
     try {
-        std::exception_ptr secondError;
-        std::thread second;
-        if (split < pages) {
-            second = std::thread([&] {
-                try {
-                    parts[1] = pdfOfPages(document, split, pages);
-                } catch (...) {
-                    secondError = std::current_exception();
-                }
-            });
-        }
-        std::exception_ptr firstError;
-        try {
-            parts[0] = pdfOfPages(document, 0, split);
-        } catch (...) {
-            firstError = std::current_exception();
-        }
-        if (second.joinable())
-            second.join();
-        if (firstError)
-            std::rethrow_exception(firstError);
-        if (secondError)
-            std::rethrow_exception(secondError);
-        writeJoinedPdf(parts, document.outline(), file);
+        writePdfDocument(document, file);
     } catch (const ReportError& e) {
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, e.message()));

@@ -20,9 +20,14 @@ QFont qtFont(const FontSpec& spec, double scale, double deviceDpi)
 }
 
 namespace {
-constexpr double kMeasureDpi = 720;
-
+constexpr double kMeasureDpi = kLayoutDpi;
 const QPaintDevice* measureDevice()
+{
+    return layoutDevice();
+}
+} // namespace
+
+QPaintDevice* layoutDevice()
 {
     static QImage device = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
@@ -33,7 +38,6 @@ const QPaintDevice* measureDevice()
     }();
     return &device;
 }
-} // namespace
 
 double wrappedTextHeight(const QString& text, const FontSpec& font, double width)
 {

@@ -6,11 +6,17 @@
 
 #include <QFont>
 
+class QPaintDevice;
+
 namespace report {
 
 // The Qt font for `spec`, sized so that it draws at its true size on a device
 // of `deviceDpi` where one millimetre is `scale` device units.
 QFont qtFont(const FontSpec& spec, double scale, double deviceDpi);
+
+// The device texts are measured on, 720 units an inch.
+constexpr double kLayoutDpi = 720;
+QPaintDevice* layoutDevice();
 
 // Height in mm of `text` laid out in `width` mm, wrapping at any character.
 double wrappedTextHeight(const QString& text, const FontSpec& font, double width);

@@ -4,7 +4,7 @@
 #include "BandedReport.h"
 #include "DocumentWriter.h"
 #include "Fixtures.h"
-#include "PdfOutline.h"
+#include "PdfWriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,6 +22,8 @@
 #include <QTest>
 
 using namespace report;
+
+Q_DECLARE_METATYPE(report::Primitive)
 using fixtures::kFont;
 using fixtures::Rows;
 
@@ -189,22 +191,8 @@ private slots:
         QCOMPARE(run(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), true);
     }
 
-    // No outline: the bytes pass untouched; a damaged PDF is a clear error.
-    void pdfOutlineInput()
-    {
-        const QByteArray junk("not a pdf at all");
-        QCOMPARE(withPdfOutline(junk, {}), junk);
-        try {
-            withPdfOutline(junk, {OutlineNode{QStringLiteral("CÂMARA 01"), 0, 0, {}}});
-            QFAIL("a damaged PDF was accepted");
-        } catch (const ReportError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("marcadores")), qPrintable(e.message()));
-        }
-    }
-
-    // A long document is drawn in parts and joined: every page once, in
-    // order, at its own size, text still text, bookmarks on the right pages
-    // of both parts.
+    // A long document is drawn on several threads: every page once, in
+    // order, at its own size, text still text, bookmarks on the right pages.
     void longPdfJoinedInOrder_data()
     {
         QTest::addColumn<int>("pages");
@@ -271,40 +259,150 @@ private slots:
             QVERIFY2(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\b"))), qPrintable(line));
     }
 
-    // A device that refuses the bytes is an error with the device's reason,
-    // not a bookmark problem.
-    void joinOntoRefusingDevice()
+    // The PDF file shows a page as the screen does: every kind of primitive,
+    // each kind of text (a cell, a cut cell, several lines, a memo, an
+    // underline, a character another font supplies, italics, colour),
+    // compared millimetre by millimetre with the page painted on screen.
+    void pdfDrawsAsTheScreen_data()
+    {
+        QTest::addColumn<Primitive>("item");
+        const auto text = [](const QString& t, const QRectF& r, int align, FontSpec font = FontSpec{}) {
+            Primitive p(PrimitiveKind::Text, r, t);
+            p.editStyle().alignment = align;
+            p.editStyle().font = font;
+            return p;
+        };
+        const int left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
+        QTest::newRow("cell") << text(QStringLiteral("105383464529541"), QRectF(10, 10, 40, 5), left);
+        QTest::newRow("right, bold") << text(QStringLiteral("TOTAL: 428"), QRectF(10, 10, 40, 5), right,
+                                             FontSpec{QStringLiteral("Arial"), 11, true});
+        QTest::newRow("centre, italic") << text(QStringLiteral("CN, RU, ME, MI"), QRectF(10, 10, 40, 5),
+                                                Qt::AlignCenter, FontSpec{QStringLiteral("Arial"), 8, false, true});
+        QTest::newRow("cut at the box") << text(QStringLiteral("ANÃO HABILITADO WWWW"), QRectF(10, 10, 15, 5), left);
+        QTest::newRow("two lines") << text(QStringLiteral("Motivo Des-\nclassificação"), QRectF(10, 10, 30, 10), Qt::AlignCenter);
+        Primitive memo = text(QStringLiteral("UE, HL, CN, CH, RU, ME, MI, UE, HL, CN, CH"), QRectF(10, 10, 25, 12),
+                              Qt::AlignLeft | Qt::AlignTop);
+        memo.editStyle().wordWrap = true;
+        QTest::newRow("memo") << memo;
+        QTest::newRow("underline") << text(QStringLiteral("Legenda"), QRectF(10, 10, 40, 5), left,
+                                           FontSpec{QStringLiteral("Arial"), 10, false, false, true});
+        QTest::newRow("another font's character") << text(QStringLiteral("Apto ✓ 漢"), QRectF(10, 10, 40, 6), left,
+                                                          FontSpec{QStringLiteral("Arial"), 10});
+        Primitive cell = text(QStringLiteral("SEM MATURAÇÃO"), QRectF(10, 10, 40, 6), Qt::AlignCenter,
+                              FontSpec{QStringLiteral("Arial"), 9, true});
+        cell.editStyle().outlined = true;
+        cell.editStyle().fill = QColor(Qt::black);
+        cell.editStyle().pen = QColor(Qt::black);
+        cell.editStyle().color = QColor(Qt::white);
+        QTest::newRow("white on a black cell") << cell;
+        Primitive bar(PrimitiveKind::Rect, QRectF(10, 10, 50, 8));
+        bar.editStyle().fill = QColor(Qt::lightGray);
+        bar.editStyle().pen = QColor(Qt::black);
+        bar.editStyle().penWidth = 0.5;
+        QTest::newRow("framed bar") << bar;
+        Primitive rule(PrimitiveKind::Line, QRectF(10, 10, 50, 8));
+        rule.editStyle().edge = LinePosition::Bottom;
+        rule.editStyle().penWidth = 0.8;
+        QTest::newRow("line") << rule;
+        auto picture = std::make_shared<QImage>(8, 4, QImage::Format_ARGB32);
+        picture->fill(Qt::transparent);
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y)
+                picture->setPixelColor(x, y, QColor(Qt::darkBlue));
+        Primitive logo(PrimitiveKind::Image, QRectF(10, 10, 40, 20));
+        logo.editStyle().image = picture;
+        QTest::newRow("picture, half transparent") << logo;
+    }
+    void pdfDrawsAsTheScreen()
+    {
+        QFETCH(Primitive, item);
+        QTemporaryDir dir;
+        Document doc;
+        doc.appendPage(QSizeF(64, 34)).items.push_back(item);
+        const QString file = dir.filePath(QStringLiteral("p.pdf"));
+        writePdf(doc, file);
+        // At the layout's own resolution, where the screen's text measures
+        // as the file's.
+        constexpr int dpi = 720;
+        QVERIFY(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                                 QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("p"))})
+                    .isEmpty());
+        const QImage printed = QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_RGB32);
+        const QImage screen = renderPage(doc.page(0), dpi);
+        QVERIFY(!printed.isNull());
+        // Poppler rounds the page to whole points: compare what both cover.
+        QVERIFY2(qAbs(printed.width() - screen.width()) <= 8 && qAbs(printed.height() - screen.height()) <= 8,
+                 qPrintable(QStringLiteral("%1x%2").arg(printed.width()).arg(printed.height())));
+        const double px = dpi / 25.4;
+        int ink = 0, worst = 0;
+        for (int my = 0; (my + 1) * px <= std::min(printed.height(), screen.height()); ++my)
+            for (int mx = 0; (mx + 1) * px <= std::min(printed.width(), screen.width()); ++mx) {
+                // Each colour channel's mean over a square millimetre.
+                const int x0 = qRound(mx * px), x1 = qRound((mx + 1) * px), y0 = qRound(my * px), y1 = qRound((my + 1) * px);
+                const int area = (x1 - x0) * (y1 - y0);
+                for (const int shift : {0, 8, 16}) {
+                    int a = 0, b = 0;
+                    for (int y = y0; y < y1; ++y) {
+                        const QRgb* pa = reinterpret_cast<const QRgb*>(printed.constScanLine(y));
+                        const QRgb* pb = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+                        for (int x = x0; x < x1; ++x) {
+                            a += 255 - ((pa[x] >> shift) & 0xff);
+                            b += 255 - ((pb[x] >> shift) & 0xff);
+                        }
+                    }
+                    ink += b;
+                    worst = std::max(worst, qAbs(a - b) / area);
+                }
+            }
+        QVERIFY(ink > 0);
+        QVERIFY2(worst < 40, qPrintable(QStringLiteral("a square millimetre differs by %1 of 255").arg(worst)));
+    }
+
+    // Text stays text: every kind of text reads back from the file.
+    void pdfTextReadsBack()
+    {
+        QTemporaryDir dir;
+        Document doc;
+        Page& page = doc.appendPage(QSizeF(297, 210));
+        const QStringList texts = {QStringLiteral("Câmara: 1 - CÂMARA DE RESFRIAMENTO 01"), QStringLiteral("Motivo\nclassificação"),
+                                   QStringLiteral("UE, HL, CN, CH, RU, ME, MI"), QStringLiteral("Ordem de Abate")};
+        for (int i = 0; i < texts.size(); ++i) {
+            Primitive p(PrimitiveKind::Text, QRectF(10, 10 + 20 * i, 150, 12), texts[i]);
+            p.editStyle().alignment = Qt::AlignLeft | Qt::AlignTop;
+            p.editStyle().wordWrap = i == 2;
+            p.editStyle().font.underline = i == 3;
+            page.items.push_back(p);
+        }
+        const QString file = dir.filePath(QStringLiteral("t.pdf"));
+        writePdf(doc, file);
+        const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        for (const QString& t : texts)
+            for (const QString& line : t.split(QLatin1Char('\n')))
+                QVERIFY2(text.contains(line), qPrintable(text));
+        // Each face once, cut down to the glyphs drawn, with its character map.
+        const QStringList fonts = run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY2(fonts[0].contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S*Liberation.*Identity-H\\s+yes\\s+yes\\s+yes"))),
+                 qPrintable(fonts[0]));
+    }
+
+    // A device that refuses the bytes is an error with the device's reason.
+    void pdfOntoRefusingDevice()
     {
         Document doc;
-        doc.appendPage(QSizeF(297, 210));
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("one.pdf"));
-        writePdf(doc, file);
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray pdf = f.readAll();
+        doc.appendPage(QSizeF(297, 210)).items.push_back(
+            Primitive(PrimitiveKind::Text, QRectF(10, 10, 50, 5), QStringLiteral("p1")));
         QByteArray target;
         QBuffer readOnly(&target);
         readOnly.open(QIODevice::ReadOnly);
         QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
         try {
-            writeJoinedPdf({pdf, pdf}, {OutlineNode{QStringLiteral("A"), 1, 0, {}}}, readOnly);
+            writePdfDocument(doc, readOnly);
             QFAIL("bytes written to a read-only device");
         } catch (const ReportError& e) {
-            QVERIFY2(!e.message().contains(QStringLiteral("marcadores")), qPrintable(e.message()));
             QVERIFY(!e.message().isEmpty());
         }
         QVERIFY(target.isEmpty());
-        // The same parts onto a working device: both pages, the bookmark on the second.
-        const QByteArray joined = joinedPdfWithOutline({pdf, pdf}, {OutlineNode{QStringLiteral("A"), 1, 0, {}}});
-        QFile out(dir.filePath(QStringLiteral("two.pdf")));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(joined);
-        out.close();
-        QVERIFY(run(QStringLiteral("pdfinfo"), {out.fileName()}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
-        const QJsonArray outlines = pdfOutlines(out.fileName());
-        QCOMPARE(outlines.size(), 1);
-        QCOMPARE(outlines[0].toObject().value(QStringLiteral("destpageposfrom1")).toInt(), 2);
     }
 
     void unwritablePdfPathLeavesNothing()

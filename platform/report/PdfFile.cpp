@@ -1,0 +1,147 @@
+#include "PdfFile.h"
+
+#include "DocumentWriter.h"
+
+#include <QIODevice>
+
+#include <libdeflate.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace report::pdf {
+
+void appendNumber(QByteArray& out, double v, int decimals)
+{
+    char buf[40];
+    const double rounded = std::round(v);
+    if (std::abs(v - rounded) < 0.5 * std::pow(10.0, -decimals)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(rounded));
+        out.append(buf, r.ptr - buf);
+        return;
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    char* end = r.ptr;
+    while (end > buf && end[-1] == '0')
+        --end;
+    if (end > buf && end[-1] == '.')
+        --end;
+    out.append(buf, end - buf);
+}
+
+QByteArray textString(const QString& text)
+{
+    QByteArray out("<FEFF");
+    out.reserve(6 + text.size() * 4 + 1);
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        out.append(hex[u >> 12]).append(hex[(u >> 8) & 15]).append(hex[(u >> 4) & 15]).append(hex[u & 15]);
+    }
+    out.append('>');
+    return out;
+}
+
+// Level 6: as small as zlib's default, in less than half its time.
+Deflater::Deflater() : m_compressor(libdeflate_alloc_compressor(6))
+{
+    if (!m_compressor)
+        throw std::bad_alloc();
+}
+
+Deflater::~Deflater()
+{
+    libdeflate_free_compressor(m_compressor);
+}
+
+QByteArray Deflater::operator()(const QByteArray& data)
+{
+    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(m_compressor, size_t(data.size()))), Qt::Uninitialized);
+    const size_t size =
+        libdeflate_zlib_compress(m_compressor, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+File::File(QIODevice& out) : m_out(out)
+{
+    m_buffer.reserve(1 << 18);
+    // The binary comment tells transfer programs the file is not text.
+    put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int File::reserve()
+{
+    m_offsets.push_back(-1);
+    return int(m_offsets.size());
+}
+
+void File::begin(int number)
+{
+    m_offsets[size_t(number - 1)] = m_offset + m_buffer.size();
+    m_buffer.append(QByteArray::number(number)).append(" 0 obj\n");
+}
+
+void File::object(int number, const QByteArray& body)
+{
+    begin(number);
+    m_buffer.append(body).append("\nendobj\n");
+    if (m_buffer.size() > (1 << 18))
+        flush();
+}
+
+void File::stream(int number, const QByteArray& dictionary, const QByteArray& data)
+{
+    begin(number);
+    m_buffer.append("<<").append(dictionary).append(" /Length ").append(QByteArray::number(data.size()))
+        .append(">>\nstream\n");
+    if (data.size() > (1 << 16)) {
+        flush();
+        put(data);
+    } else {
+        m_buffer.append(data);
+    }
+    m_buffer.append("\nendstream\nendobj\n");
+    if (m_buffer.size() > (1 << 18))
+        flush();
+}
+
+void File::finish(int root, int info)
+{
+    const qint64 xref = m_offset + m_buffer.size();
+    m_buffer.append("xref\n0 ").append(QByteArray::number(qsizetype(m_offsets.size() + 1))).append("\n");
+    m_buffer.append("0000000000 65535 f \n");
+    char line[21];
+    for (const qint64 offset : m_offsets) {
+        if (offset < 0)
+            throw ReportError(QStringLiteral("um objeto do PDF ficou sem ser gravado"));
+        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
+        m_buffer.append(line, 20);
+    }
+    m_buffer.append("trailer\n<< /Size ").append(QByteArray::number(qsizetype(m_offsets.size() + 1)))
+        .append(" /Root ").append(QByteArray::number(root)).append(" 0 R /Info ").append(QByteArray::number(info))
+        .append(" 0 R >>\nstartxref\n").append(QByteArray::number(xref)).append("\n%%EOF\n");
+    flush();
+}
+
+void File::put(const QByteArray& bytes)
+{
+    flush();
+    if (m_out.write(bytes) != bytes.size())
+        throw ReportError(m_out.errorString());
+    m_offset += bytes.size();
+}
+
+void File::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_out.write(m_buffer) != m_buffer.size())
+        throw ReportError(m_out.errorString());
+    m_offset += m_buffer.size();
+    m_buffer.resize(0);
+}
+
+} // namespace report::pdf

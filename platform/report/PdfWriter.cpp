@@ -1,0 +1,586 @@
+#include "PdfWriter.h"
+
+#include "DocumentWriter.h"
+#include "GlyphLine.h"
+#include "PdfFile.h"
+#include "PdfFonts.h"
+#include "TextMetrics.h"
+
+#include <QDateTime>
+#include <QGlyphRun>
+#include <QSet>
+#include <QTextLayout>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <thread>
+
+namespace report {
+
+namespace {
+
+using pdf::appendNumber;
+
+// Page contents are in the layout's units (720 an inch, a tenth of a point),
+// from the top-left corner down.
+constexpr double kScale = kLayoutDpi / 25.4;
+constexpr double kPointsPerMm = 72 / 25.4;
+
+QRectF scaled(const QRectF& r)
+{
+    return QRectF(r.x() * kScale, r.y() * kScale, r.width() * kScale, r.height() * kScale);
+}
+
+QSizeF pagePoints(const Page& page)
+{
+    // Whole points, as the paper sizes are known to printers and viewers
+    // (A4 landscape is 842 x 595).
+    return QSizeF(std::round(page.size.width() * kPointsPerMm), std::round(page.size.height() * kPointsPerMm));
+}
+
+// Pictures drawn, each written once however many pages show it.
+class Images {
+public:
+    int add(const std::shared_ptr<const QImage>& image)
+    {
+        std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < m_images.size(); ++i)
+            if (m_images[i] == image)
+                return int(i);
+        m_images.push_back(image);
+        return int(m_images.size() - 1);
+    }
+    const std::vector<std::shared_ptr<const QImage>>& all() const { return m_images; }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::shared_ptr<const QImage>> m_images;
+};
+
+// One page's content stream. Tracks the graphics state written so far, so
+// that a row of cells in one colour and font sets it once.
+class ContentWriter {
+public:
+    ContentWriter(pdf::Fonts& fonts, Images& images, pdf::GlyphUse& use) : m_fonts(fonts), m_images(images), m_use(use) {}
+
+    QByteArray page(const Page& page)
+    {
+        m_out.resize(0);
+        m_out.reserve(1 << 16);
+        forgetState();
+        // Device units down from the top: a tenth of a point, y flipped.
+        m_out.append("0.1 0 0 -0.1 0 ");
+        appendNumber(m_out, pagePoints(page).height());
+        m_out.append(" cm 2 J 0 j\n");
+        for (const Primitive& p : page.items)
+            draw(p);
+        endText();
+        return m_out;
+    }
+
+private:
+    void draw(const Primitive& p)
+    {
+        // The frames of a row's cells go before the row's texts, which then
+        // make one text object; all else keeps its order.
+        if (p.kind() != PrimitiveKind::Text || p.fill().isValid())
+            endText();
+        switch (p.kind()) {
+        case PrimitiveKind::Rect:
+            rect(scaled(p.rect), p.fill(), p.pen(), p.penWidth());
+            break;
+        case PrimitiveKind::Line: {
+            const QLineF l(p.line().p1() * kScale, p.line().p2() * kScale);
+            stroke(p.pen().isValid() ? p.pen() : Color(Qt::black), p.penWidth());
+            point(l.p1());
+            m_out.append("m ");
+            point(l.p2());
+            m_out.append("l S\n");
+            break;
+        }
+        case PrimitiveKind::Image:
+            if (p.image() && !p.image()->isNull())
+                image(p);
+            break;
+        case PrimitiveKind::Text: {
+            const QRectF box = scaled(p.rect);
+            if (p.fill().isValid() || p.outlined())
+                rect(box, p.fill(), p.outlined() ? p.pen() : Color(), p.penWidth());
+            if (p.text.isEmpty())
+                break;
+            const QRectF r = textBox(p, box, kScale);
+            if (placeGlyphLine(p, r, kScale, false, m_rawFonts, m_line))
+                glyphLine(p);
+            else
+                laidOutText(p, r);
+            break;
+        }
+        }
+    }
+
+    void rect(const QRectF& r, Color fill, Color pen, double penWidthMm)
+    {
+        if (!fill.isValid() && !pen.isValid())
+            return;
+        if (fill.isValid())
+            this->fill(fill);
+        if (pen.isValid())
+            stroke(pen, penWidthMm);
+        number(r.x());
+        number(r.y());
+        number(r.width());
+        number(r.height());
+        m_out.append(fill.isValid() ? (pen.isValid() ? "re B\n" : "re f\n") : "re S\n");
+    }
+
+    void image(const Primitive& p)
+    {
+        const QRectF r = scaled(p.rect);
+        m_out.append("q ");
+        number(r.width());
+        m_out.append("0 0 ");
+        number(-r.height());
+        number(r.x());
+        number(r.bottom());
+        m_out.append("cm /Im").append(QByteArray::number(m_images.add(p.image()))).append(" Do Q\n");
+    }
+
+    // A text placed from its font's glyphs: joins the glyph string open on
+    // the same baseline in the same font and colour.
+    void glyphLine(const Primitive& p)
+    {
+        RawFonts::Entry& font = *m_line.font;
+        if (font.id < 0)
+            font.id = faceOf(font.raw);
+        std::vector<char32_t>& marks = m_use.of(font.id, m_faces[size_t(font.id)]->glyphCount);
+        for (qsizetype i = 0; i < m_line.glyphs.size(); ++i) {
+            const quint32 g = m_line.glyphs[i];
+            if (g < marks.size() && (!marks[g] || marks[g] == pdf::GlyphUse::kNoCharacter))
+                marks[g] = p.text.at(m_line.first + i).unicode();
+        }
+        glyphs(font.id, font.raw.pixelSize(), p.color(), m_line.baseline, m_line.glyphs.constData(),
+               m_line.x.constData(), m_line.glyphs.size());
+    }
+
+    // A text that wraps, breaks lines, underlines or needs another font for
+    // some character: laid out as the screen lays it out, and kept to its
+    // box as the screen keeps it.
+    void laidOutText(const Primitive& p, const QRectF& r)
+    {
+        const QFont font = qtFont(p.font(), kScale, kLayoutDpi);
+        QString text = p.text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font, layoutDevice());
+        const int align = p.alignment() ? p.alignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTextOption option(Qt::Alignment(align & Qt::AlignHorizontal_Mask));
+        option.setWrapMode(p.wordWrap() ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double height = 0, lineHeight = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(r.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            lineHeight = line.height();
+        }
+        layout.endLayout();
+        double top = r.top();
+        if (align & Qt::AlignBottom)
+            top = r.bottom() - height;
+        else if (!(align & Qt::AlignTop))
+            top = r.top() + (r.height() - height) / 2;
+        // A memo stays in its box, give or take a quarter line; other texts
+        // are cut at the box's sides only.
+        const QRectF clip = p.wordWrap() ? r.adjusted(0, 0, 0, 0.25 * lineHeight) : r.adjusted(0, -r.height(), 0, r.height());
+        endText();
+        m_out.append("q ");
+        number(clip.x());
+        number(clip.y());
+        number(clip.width());
+        number(clip.height());
+        m_out.append("re W n\n");
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const int id = faceOf(raw);
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            std::vector<char32_t>& marks = m_use.of(id, m_faces[size_t(id)]->glyphCount);
+            // The character of each glyph, where one character makes it.
+            const QSet<quint32> drawn(indexes.begin(), indexes.end());
+            for (const uint c : text.toUcs4()) {
+                const QList<quint32> g = raw.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+                if (g.size() == 1 && drawn.contains(g[0]) && g[0] < marks.size())
+                    marks[g[0]] = c;
+            }
+            for (const quint32 g : indexes)
+                if (g < marks.size() && !marks[g])
+                    marks[g] = pdf::GlyphUse::kNoCharacter;
+            // One glyph string per baseline.
+            qsizetype from = 0;
+            while (from < indexes.size()) {
+                qsizetype to = from + 1;
+                while (to < indexes.size() && positions[to].y() == positions[from].y())
+                    ++to;
+                std::vector<double> x(size_t(to - from));
+                for (qsizetype i = from; i < to; ++i)
+                    x[size_t(i - from)] = r.left() + positions[i].x();
+                glyphs(id, raw.pixelSize(), p.color(), top + positions[from].y(), indexes.constData() + from, x.data(),
+                       to - from);
+                from = to;
+            }
+            if (run.underline() && !indexes.isEmpty()) {
+                endText();
+                const QRectF bounds = run.boundingRect();
+                // Where Qt's painter puts it: a line of the font's thickness
+                // centred half a unit below the next whole unit under the
+                // font's underline position, kept within the descent.
+                const double thickness = raw.lineThickness();
+                double offset = raw.underlinePosition();
+                if (offset <= raw.descent())
+                    offset = std::min(std::ceil(offset) + 0.5, raw.descent() - 0.5);
+                fill(p.color());
+                number(r.left() + bounds.left());
+                number(top + positions.first().y() + offset - thickness / 2);
+                number(bounds.width());
+                number(thickness);
+                m_out.append("re f\n");
+            }
+        }
+        endText();
+        m_out.append("Q\n");
+        // What the clip's q/Q restored is no longer known.
+        forgetState();
+    }
+
+    int faceOf(const QRawFont& raw)
+    {
+        const pdf::FontFace* face = nullptr;
+        const int id = m_fonts.add(raw, &face);
+        if (m_faces.size() <= size_t(id))
+            m_faces.resize(size_t(id) + 1);
+        m_faces[size_t(id)] = face;
+        return id;
+    }
+
+    // Glyphs at their own places on one baseline: one TJ string, with a
+    // shift only where a glyph is not where the one before left the pen.
+    void glyphs(int font, double size, Color color, double baseline, const quint32* glyphs, const double* x, qsizetype count)
+    {
+        if (count == 0 || size <= 0)
+            return;
+        QByteArray& out = m_text;
+        m_inText = true;
+        if (!m_fill || !(color == *m_fill)) {
+            endString();
+            colour(out, color);
+            out.append("rg\n");
+            m_fill = color;
+        }
+        if (font != m_font || size != m_size) {
+            endString();
+            out.append("/F").append(QByteArray::number(font)).append(' ');
+            appendNumber(out, size);
+            out.append(" Tf\n");
+            m_font = font;
+            m_size = size;
+        }
+        if (!m_inString || baseline != m_baseline) {
+            endString();
+            out.append("1 0 0 -1 ");
+            appendNumber(out, x[0]);
+            out.append(' ');
+            appendNumber(out, baseline);
+            out.append(" Tm [");
+            m_inString = true;
+            m_inHex = false;
+            m_baseline = baseline;
+            m_pen = x[0];
+        }
+        const std::vector<quint16>& widths = m_faces[size_t(font)]->widths;
+        static const char hex[] = "0123456789abcdef";
+        for (qsizetype i = 0; i < count; ++i) {
+            const long shift = std::lround((m_pen - x[i]) * 1000 / size);
+            if (shift != 0) {
+                if (m_inHex) {
+                    out.append('>');
+                    m_inHex = false;
+                }
+                out.append(QByteArray::number(qlonglong(shift)));
+                m_pen -= shift * size / 1000;
+            }
+            if (!m_inHex) {
+                out.append('<');
+                m_inHex = true;
+            }
+            const quint32 g = glyphs[i];
+            const char code[4] = {hex[(g >> 12) & 15], hex[(g >> 8) & 15], hex[(g >> 4) & 15], hex[g & 15]};
+            out.append(code, 4);
+            m_pen += (g < widths.size() ? widths[g] : 0) * size / 1000;
+        }
+    }
+
+    void endString()
+    {
+        if (!m_inString)
+            return;
+        if (m_inHex)
+            m_text.append('>');
+        m_text.append("] TJ\n");
+        m_inString = m_inHex = false;
+    }
+
+    // Writes the pending text object.
+    void endText()
+    {
+        endString();
+        if (m_inText) {
+            m_out.append("BT\n").append(m_text).append("ET\n");
+            m_text.resize(0);
+        }
+        m_inText = false;
+    }
+
+    void fill(Color c)
+    {
+        if (m_fill && c == *m_fill)
+            return;
+        colour(m_out, c);
+        m_out.append("rg\n");
+        m_fill = c;
+    }
+
+    void stroke(Color c, double widthMm)
+    {
+        if (!m_stroke || !(c == *m_stroke)) {
+            colour(m_out, c);
+            m_out.append("RG\n");
+            m_stroke = c;
+        }
+        const double width = std::max(widthMm * kScale, 0.0);
+        if (width != m_lineWidth) {
+            number(width);
+            m_out.append("w\n");
+            m_lineWidth = width;
+        }
+    }
+
+    static void colour(QByteArray& out, Color c)
+    {
+        const QRgb rgb = c.rgba();
+        appendNumber(out, qRed(rgb) / 255.0, 3);
+        out.append(' ');
+        appendNumber(out, qGreen(rgb) / 255.0, 3);
+        out.append(' ');
+        appendNumber(out, qBlue(rgb) / 255.0, 3);
+        out.append(' ');
+    }
+
+    void number(double v)
+    {
+        appendNumber(m_out, v);
+        m_out.append(' ');
+    }
+
+    void point(const QPointF& p)
+    {
+        number(p.x());
+        number(p.y());
+    }
+
+    // What a new page, or a restored state, holds: the defaults, which are
+    // not assumed.
+    void forgetState()
+    {
+        m_inText = m_inString = m_inHex = false;
+        m_text.resize(0);
+        m_font = -1;
+        m_size = 0;
+        m_fill.reset();
+        m_stroke.reset();
+        m_lineWidth = -1;
+    }
+
+    pdf::Fonts& m_fonts;
+    Images& m_images;
+    pdf::GlyphUse& m_use;
+    RawFonts m_rawFonts;
+    std::vector<const pdf::FontFace*> m_faces;
+    GlyphLine m_line;
+    QByteArray m_out;
+    QByteArray m_text;              // the text object being made
+    bool m_inText = false, m_inString = false, m_inHex = false;
+    int m_font = -1;
+    double m_size = 0, m_baseline = 0, m_pen = 0, m_lineWidth = -1;
+    std::optional<Color> m_fill, m_stroke;
+};
+
+QByteArray imageObject(pdf::File& file, const QImage& picture, pdf::Deflater& deflate)
+{
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray pixels;
+    pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    QByteArray mask;
+    if (alpha) {
+        const QImage a = picture.convertToFormat(QImage::Format_Alpha8);
+        QByteArray bytes;
+        bytes.reserve(qsizetype(a.width()) * a.height());
+        for (int y = 0; y < a.height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(a.constScanLine(y)), a.width());
+        const int number = file.reserve();
+        file.stream(number,
+                    " /Type /XObject /Subtype /Image /Width " + QByteArray::number(a.width()) + " /Height "
+                        + QByteArray::number(a.height())
+                        + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                    deflate(bytes));
+        mask = " /SMask " + QByteArray::number(number) + " 0 R";
+    }
+    const int number = file.reserve();
+    file.stream(number,
+                " /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) + " /Height "
+                    + QByteArray::number(rgb.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8" + mask
+                    + " /Filter /FlateDecode",
+                deflate(pixels));
+    return QByteArray::number(number);
+}
+
+// Bookmarks: each node points at its page, at its height there.
+struct OutlineWriter {
+    pdf::File& file;
+    const std::vector<int>& pageObjects;
+    const std::vector<double>& pageHeights; // points
+
+    // Writes `nodes` under `parent`; returns how many items are visible under it.
+    int children(int parent, const std::vector<OutlineNode>& nodes, int& first, int& last)
+    {
+        std::vector<int> numbers;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            numbers.push_back(file.reserve());
+        int count = 0;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const OutlineNode& node = nodes[i];
+            const size_t page = size_t(std::clamp(node.page, 0, int(pageObjects.size()) - 1));
+            int childFirst = 0, childLast = 0;
+            const int below = children(numbers[i], node.children, childFirst, childLast);
+            QByteArray item = "<< /Title " + pdf::textString(node.title) + " /Parent " + QByteArray::number(parent)
+                + " 0 R /Dest [" + QByteArray::number(pageObjects[page]) + " 0 R /XYZ null ";
+            pdf::appendNumber(item, pageHeights[page] - std::max(0.0, node.y) * kPointsPerMm);
+            item.append(" null]");
+            if (i > 0)
+                item.append(" /Prev ").append(QByteArray::number(numbers[i - 1])).append(" 0 R");
+            if (i + 1 < nodes.size())
+                item.append(" /Next ").append(QByteArray::number(numbers[i + 1])).append(" 0 R");
+            if (below > 0)
+                item.append(" /First ").append(QByteArray::number(childFirst)).append(" 0 R /Last ")
+                    .append(QByteArray::number(childLast)).append(" 0 R /Count ").append(QByteArray::number(below));
+            item.append(" >>");
+            file.object(numbers[i], item);
+            count += 1 + below;
+        }
+        first = numbers.empty() ? 0 : numbers.front();
+        last = numbers.empty() ? 0 : numbers.back();
+        return count;
+    }
+};
+
+// Below this many pages a second thread costs more than it saves.
+constexpr int kPagesForThreads = 8;
+
+} // namespace
+
+void writePdfDocument(const Document& document, QIODevice& out)
+{
+    // A document without pages still makes a file with one empty page.
+    Document blank;
+    const Document& source = document.pageCount() > 0 ? document : blank;
+    if (document.pageCount() == 0)
+        blank.appendPage(QSizeF(210, 297));
+    const int pages = source.pageCount();
+
+    pdf::Fonts fonts;
+    Images images;
+    std::vector<QByteArray> contents(static_cast<size_t>(pages));
+    const int threads = pages >= kPagesForThreads ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    std::vector<pdf::GlyphUse> uses(static_cast<size_t>(threads));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(threads));
+    std::atomic<int> next{0};
+    const auto work = [&](int t) {
+        try {
+            pdf::Deflater deflate;
+            ContentWriter writer(fonts, images, uses[size_t(t)]);
+            for (int i = next++; i < pages; i = next++)
+                contents[size_t(i)] = deflate(writer.page(source.page(i)));
+        } catch (...) {
+            errors[size_t(t)] = std::current_exception();
+            next = pages;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work, t);
+    work(0);
+    for (std::thread& h : helpers)
+        h.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    for (int t = 1; t < threads; ++t)
+        uses[0].merge(uses[size_t(t)]);
+
+    pdf::File file(out);
+    const int catalog = file.reserve(), pageTree = file.reserve(), resources = file.reserve(), info = file.reserve();
+    std::vector<int> pageObjects;
+    std::vector<double> pageHeights;
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i) {
+        const int page = file.reserve(), content = file.reserve();
+        const QSizeF size = pagePoints(source.page(i));
+        QByteArray body = "<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /MediaBox [0 0 ";
+        pdf::appendNumber(body, size.width());
+        body.append(' ');
+        pdf::appendNumber(body, size.height());
+        body.append("] /Resources ").append(QByteArray::number(resources)).append(" 0 R /Contents ")
+            .append(QByteArray::number(content)).append(" 0 R >>");
+        file.object(page, body);
+        file.stream(content, " /Filter /FlateDecode", contents[size_t(i)]);
+        contents[size_t(i)] = QByteArray();
+        kids.append(QByteArray::number(page)).append(" 0 R ");
+        pageObjects.push_back(page);
+        pageHeights.push_back(size.height());
+    }
+    file.object(pageTree, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+
+    const QByteArray fontEntries = fonts.write(file, uses[0]);
+    QByteArray imageEntries;
+    pdf::Deflater deflate;
+    for (size_t i = 0; i < images.all().size(); ++i)
+        imageEntries.append("/Im").append(QByteArray::number(qsizetype(i))).append(' ')
+            .append(imageObject(file, *images.all()[i], deflate)).append(" 0 R ");
+    file.object(resources, "<< /ProcSet [/PDF /Text /ImageC] /Font << " + fontEntries + ">> /XObject << "
+                               + imageEntries + ">> >>");
+
+    QByteArray catalogBody = "<< /Type /Catalog /Pages " + QByteArray::number(pageTree) + " 0 R";
+    if (!document.outline().empty()) {
+        const int root = file.reserve();
+        OutlineWriter writer{file, pageObjects, pageHeights};
+        int first = 0, last = 0;
+        const int count = writer.children(root, document.outline(), first, last);
+        file.object(root, "<< /Type /Outlines /First " + QByteArray::number(first) + " 0 R /Last "
+                              + QByteArray::number(last) + " 0 R /Count " + QByteArray::number(count) + " >>");
+        catalogBody.append(" /Outlines ").append(QByteArray::number(root)).append(" 0 R /PageMode /UseOutlines");
+    }
+    file.object(catalog, catalogBody + " >>");
+
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    file.object(info, "<< /Title " + pdf::textString(document.title()) + " /Creator " + pdf::textString(QStringLiteral("R08"))
+                          + " /Producer " + pdf::textString(QStringLiteral("R08"))
+                          + " /CreationDate (D:" + now.toLatin1() + "Z) >>");
+    file.finish(catalog, info);
+}
+
+} // namespace report
