@@ -106,9 +106,10 @@ void ReportData::iniciaLeituraAntecipada(const Parametros& p)
 {
     if (!data::ReadAhead::worthwhile() || cds_Relatorio.isEmpty())
         return;
-    // The sections in the order the report reaches them; the worker starts
-    // from the last, and ends with the summary, which finds the sides' texts
-    // both sessions worked out already.
+    // The worker starts with the summary, the longest statement and the one
+    // the report needs last, so it is ready when the report gets there. It
+    // then takes the sections from the last backwards while the report runs
+    // them from the first.
     const int colunaLinha = cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).index();
     const int colunaCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).index();
     std::vector<std::pair<Parametros, QVariant>> secoes;
@@ -124,11 +125,11 @@ void ReportData::iniciaLeituraAntecipada(const Parametros& p)
         }
     }
     std::vector<data::AheadStatement> statements;
+    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
     for (auto it = secoes.rbegin(); it != secoes.rend(); ++it) {
         statements.push_back(adiante(Q_Classificado, "Q_Classificado", it->first, it->second));
         statements.push_back(adiante(Q_Lotes, "Q_Lotes", it->first, it->second));
     }
-    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
     // The lists the statements read (keys 1, 3 and 4) belong to this session.
     const std::vector<db::ClauseRow> listas = db::readClauseRows(m_connection);
     m_leitura = std::make_unique<data::ReadAhead>(

@@ -71,8 +71,8 @@ private:
     void reabre(data::ClientDataSet& cds, const char* kind);
 
     // The chamber and summary statements of the request just opened, run
-    // ahead on a second session: the chambers from the last while the report
-    // takes them from the first, then the summary.
+    // ahead on a second session: the summary first, then the chambers from
+    // the last while the report takes them from the first.
     void iniciaLeituraAntecipada(const Parametros& p);
     std::unique_ptr<data::ReadAhead> m_leitura;
 };
