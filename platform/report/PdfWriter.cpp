@@ -7,6 +7,7 @@
 #include "TextMetrics.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QSet>
 #include <QTextLayout>
@@ -171,30 +172,34 @@ private:
     void laidOutText(const Primitive& p, const QRectF& r)
     {
         const QFont font = qtFont(p.font(), kScale, kLayoutDpi);
+        const QFontMetricsF metrics(font, layoutDevice());
         QString text = p.text;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(text, font, layoutDevice());
         const int align = p.alignment() ? p.alignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
-        QTextOption option(Qt::Alignment(align & Qt::AlignHorizontal_Mask));
+        QTextOption option;
         option.setWrapMode(p.wordWrap() ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
         layout.setTextOption(option);
+        // Lines as the painter's drawText makes them: the font's leading
+        // between lines, each line on a whole device unit.
         layout.beginLayout();
-        double height = 0, lineHeight = 0;
+        const double leading = metrics.leading();
+        double height = -leading;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(r.width());
+            line.setLineWidth(p.wordWrap() ? std::max(0.0, r.width()) : 1e7);
+            height = std::ceil(height + leading);
             line.setPosition(QPointF(0, height));
             height += line.height();
-            lineHeight = line.height();
         }
         layout.endLayout();
         double top = r.top();
         if (align & Qt::AlignBottom)
             top = r.bottom() - height;
-        else if (!(align & Qt::AlignTop))
+        else if (align & Qt::AlignVCenter)
             top = r.top() + (r.height() - height) / 2;
         // A memo stays in its box, give or take a quarter line; other texts
         // are cut at the box's sides only.
-        const QRectF clip = p.wordWrap() ? r.adjusted(0, 0, 0, 0.25 * lineHeight) : r.adjusted(0, -r.height(), 0, r.height());
+        const QRectF clip = p.wordWrap() ? r.adjusted(0, 0, 0, 0.25 * metrics.height()) : r.adjusted(0, -r.height(), 0, r.height());
         endText();
         m_out.append("q ");
         number(clip.x());
@@ -202,57 +207,63 @@ private:
         number(clip.width());
         number(clip.height());
         m_out.append("re W n\n");
-        for (const QGlyphRun& run : layout.glyphRuns()) {
-            const QRawFont raw = run.rawFont();
-            const int id = faceOf(raw);
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            std::vector<char32_t>& marks = m_use.of(id, m_faces[size_t(id)]->glyphCount);
-            // The character of each glyph, where one character makes it.
-            const QSet<quint32> drawn(indexes.begin(), indexes.end());
-            for (const uint c : text.toUcs4()) {
-                const QList<quint32> g = raw.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
-                if (g.size() == 1 && drawn.contains(g[0]) && g[0] < marks.size())
-                    marks[g[0]] = c;
-            }
-            for (const quint32 g : indexes)
-                if (g < marks.size() && !marks[g])
-                    marks[g] = pdf::GlyphUse::kNoCharacter;
-            // One glyph string per baseline.
-            qsizetype from = 0;
-            while (from < indexes.size()) {
-                qsizetype to = from + 1;
-                while (to < indexes.size() && positions[to].y() == positions[from].y())
-                    ++to;
-                std::vector<double> x(size_t(to - from));
-                for (qsizetype i = from; i < to; ++i)
-                    x[size_t(i - from)] = r.left() + positions[i].x();
-                glyphs(id, raw.pixelSize(), p.color(), top + positions[from].y(), indexes.constData() + from, x.data(),
-                       to - from);
-                from = to;
-            }
-            if (run.underline() && !indexes.isEmpty()) {
-                endText();
-                const QRectF bounds = run.boundingRect();
-                // Where Qt's painter puts it: a line of the font's thickness
-                // centred half a unit below the next whole unit under the
-                // font's underline position, kept within the descent.
-                const double thickness = raw.lineThickness();
-                double offset = raw.underlinePosition();
-                if (offset <= raw.descent())
-                    offset = std::min(std::ceil(offset) + 0.5, raw.descent() - 0.5);
-                fill(p.color());
-                number(r.left() + bounds.left());
-                number(top + positions.first().y() + offset - thickness / 2);
-                number(bounds.width());
-                number(thickness);
-                m_out.append("re f\n");
-            }
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            double left = r.left();
+            if (align & Qt::AlignRight)
+                left = r.right() - line.horizontalAdvance();
+            else if (align & Qt::AlignHCenter)
+                left = r.left() + (r.width() - line.horizontalAdvance()) / 2;
+            for (const QGlyphRun& run : line.glyphRuns())
+                glyphRun(p, run, text, left, top);
         }
         endText();
         m_out.append("Q\n");
         // What the clip's q/Q restored is no longer known.
         forgetState();
+    }
+
+    // One run of a laid-out line, its glyphs placed from `left`, `top`.
+    void glyphRun(const Primitive& p, const QGlyphRun& run, const QString& text, double left, double top)
+    {
+        const QRawFont raw = run.rawFont();
+        const int id = faceOf(raw);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (indexes.isEmpty())
+            return;
+        std::vector<char32_t>& marks = m_use.of(id, m_faces[size_t(id)]->glyphCount);
+        // The character of each glyph, where one character makes it.
+        const QSet<quint32> drawn(indexes.begin(), indexes.end());
+        for (const char32_t c : text.toUcs4()) {
+            const QList<quint32> g = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            if (g.size() == 1 && drawn.contains(g[0]) && g[0] < marks.size())
+                marks[g[0]] = c;
+        }
+        for (const quint32 g : indexes)
+            if (g < marks.size() && !marks[g])
+                marks[g] = pdf::GlyphUse::kNoCharacter;
+        std::vector<double> x(size_t(indexes.size()));
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            x[size_t(i)] = left + positions[i].x();
+        glyphs(id, raw.pixelSize(), p.color(), top + positions.first().y(), indexes.constData(), x.data(), indexes.size());
+        if (run.underline()) {
+            endText();
+            const QRectF bounds = run.boundingRect();
+            // Where Qt's painter puts it: a line of the font's thickness
+            // centred half a unit below the next whole unit under the
+            // font's underline position, kept within the descent.
+            const double thickness = raw.lineThickness();
+            double offset = raw.underlinePosition();
+            if (offset <= raw.descent())
+                offset = std::min(std::ceil(offset) + 0.5, raw.descent() - 0.5);
+            fill(p.color());
+            number(left + bounds.left());
+            number(top + positions.first().y() + offset - thickness / 2);
+            number(bounds.width());
+            number(thickness);
+            m_out.append("re f\n");
+        }
     }
 
     int faceOf(const QRawFont& raw)
