@@ -21,7 +21,7 @@ QRectF scaled(const QRectF& r, double s)
     return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
 }
 
-// Always an explicit pen: QPdfWriter turns the default pen's outlines into
+// Always an explicit pen: the printer's PDF engine turns the default pen's outlines into
 // filled paths, which costs time and size.
 QPen makePen(const QColor& color, double widthMm, double scale)
 {
