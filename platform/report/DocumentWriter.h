@@ -1,6 +1,7 @@
 #pragma once
-// Sends a generated document to a device through paintPage: a PDF file, a
-// printer, PNG images. Failures throw ReportError with a message for the user.
+// Sends a generated document to a device: a PDF file (written by PdfWriter),
+// a printer and PNG images (painted by paintPage). Failures throw
+// ReportError with a message for the user.
 
 #include "PageModel.h"
 #include "platform/Export.h"

@@ -306,12 +306,13 @@ private slots:
         QTest::newRow("line") << rule;
         auto picture = std::make_shared<QImage>(8, 4, QImage::Format_ARGB32);
         picture->fill(Qt::transparent);
+        // Its top left quarter only: the picture keeps its way up and round.
         for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < 4; ++y)
+            for (int y = 0; y < 2; ++y)
                 picture->setPixelColor(x, y, QColor(Qt::darkBlue));
         Primitive logo(PrimitiveKind::Image, QRectF(10, 10, 40, 20));
         logo.editStyle().image = picture;
-        QTest::newRow("picture, half transparent") << logo;
+        QTest::newRow("picture, three quarters transparent") << logo;
     }
     void pdfDrawsAsTheScreen()
     {
