@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 

@@ -13,9 +13,11 @@
 #include <QTextLayout>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 
