@@ -4,13 +4,11 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRawFont>
 
 #include <cmath>
-#include <unordered_map>
 
 namespace report {
 

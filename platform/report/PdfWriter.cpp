@@ -129,7 +129,7 @@ private:
         if (!fill.isValid() && !pen.isValid())
             return;
         if (fill.isValid())
-            this->fill(fill);
+            this->fill(fill, m_out);
         if (pen.isValid())
             stroke(pen, penWidthMm);
         number(r.x());
@@ -259,7 +259,7 @@ private:
             double offset = raw.underlinePosition();
             if (offset <= raw.descent())
                 offset = std::min(std::ceil(offset) + 0.5, raw.descent() - 0.5);
-            fill(p.color());
+            fill(p.color(), m_out);
             number(left + bounds.left());
             number(top + positions.first().y() + offset - thickness / 2);
             number(bounds.width());
@@ -286,11 +286,9 @@ private:
             return;
         QByteArray& out = m_text;
         m_inText = true;
-        if (!m_fill || !(color == *m_fill)) {
+        if (!sameFill(color)) {
             endString();
-            colour(out, color);
-            out.append("rg\n");
-            m_fill = color;
+            fill(color, out);
         }
         if (font != m_font || size != m_size) {
             endString();
@@ -356,12 +354,15 @@ private:
         m_inText = false;
     }
 
-    void fill(Color c)
+    bool sameFill(Color c) const { return m_fill && c == *m_fill; }
+
+    // Sets the fill colour, on the page or in the text object being made.
+    void fill(Color c, QByteArray& out)
     {
-        if (m_fill && c == *m_fill)
+        if (sameFill(c))
             return;
-        colour(m_out, c);
-        m_out.append("rg\n");
+        colour(out, c);
+        out.append("rg\n");
         m_fill = c;
     }
 

@@ -19,19 +19,11 @@ QFont qtFont(const FontSpec& spec, double scale, double deviceDpi)
     return f;
 }
 
-namespace {
-constexpr double kMeasureDpi = kLayoutDpi;
-const QPaintDevice* measureDevice()
-{
-    return layoutDevice();
-}
-} // namespace
-
 QPaintDevice* layoutDevice()
 {
     static QImage device = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMeter = int(kMeasureDpi / 0.0254 + 0.5);
+        const int dotsPerMeter = int(kLayoutDpi / 0.0254 + 0.5);
         img.setDotsPerMeterX(dotsPerMeter);
         img.setDotsPerMeterY(dotsPerMeter);
         return img;
@@ -41,9 +33,9 @@ QPaintDevice* layoutDevice()
 
 double wrappedTextHeight(const QString& text, const FontSpec& font, double width)
 {
-    const double unitsPerMm = kMeasureDpi / 25.4;
-    const QFont f = qtFont(font, unitsPerMm, kMeasureDpi);
-    const QFontMetricsF fm(f, measureDevice());
+    const double unitsPerMm = kLayoutDpi / 25.4;
+    const QFont f = qtFont(font, unitsPerMm, kLayoutDpi);
+    const QFontMetricsF fm(f, layoutDevice());
     if (text.isEmpty())
         return fm.height() / unitsPerMm;
     const QRectF box(0, 0, std::max(width, 0.1) * unitsPerMm, 1e9);
@@ -53,8 +45,8 @@ double wrappedTextHeight(const QString& text, const FontSpec& font, double width
 
 qsizetype wrappedTextFit(const QString& text, const FontSpec& font, double width, double height)
 {
-    const double unitsPerMm = kMeasureDpi / 25.4;
-    QTextLayout layout(text, qtFont(font, unitsPerMm, kMeasureDpi), const_cast<QPaintDevice*>(measureDevice()));
+    const double unitsPerMm = kLayoutDpi / 25.4;
+    QTextLayout layout(text, qtFont(font, unitsPerMm, kLayoutDpi), layoutDevice());
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAnywhere);
     layout.setTextOption(option);
