@@ -1,4 +1,5 @@
 #include "C_Global_Form7.h"
+#include "platform/widgets/FormFont.h"
 
 #include "platform/widgets/DBGrid.h"
 
@@ -12,9 +13,7 @@
 TCF_Global_Form7::TCF_Global_Form7(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(widgets::formFont());
     // A palette of its own gives each widget of this form new keys into the
     // style's pixmap cache, so nothing drawn for one form is reused by the
     // next and the cache fills with dead pixmaps (and, in Qt 6.4, with keys

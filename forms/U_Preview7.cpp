@@ -1,4 +1,5 @@
 #include "U_Preview7.h"
+#include "platform/widgets/FormFont.h"
 
 #include "NumEdit.h"
 #include "platform/report/Report.h"
@@ -161,12 +162,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
 {
     setObjectName(QStringLiteral("CF_Preview7"));
     setWindowTitle(QStringLiteral("Visualização"));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    // Where that face is missing, an Arial-metric one keeps the captions
-    // within their boxes.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(widgets::formFont());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(false);

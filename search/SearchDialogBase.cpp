@@ -1,4 +1,5 @@
 #include "SearchDialogBase.h"
+#include "platform/widgets/FormFont.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
@@ -31,9 +32,7 @@ SearchDialogBase::SearchDialogBase(QWidget* parent, data::Connection* connection
     , m_cdsMain(std::make_unique<data::ClientDataSet>())
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(widgets::formFont());
     m_cdsMain->providerName = QStringLiteral("dspMain");
     m_model = new widgets::DataSetModel(this);
     m_model->setDataSet(m_cdsMain.get());

@@ -1,4 +1,5 @@
 #include "SpeedButton.h"
+#include "FormFont.h"
 
 #include <QList>
 #include <QStyleOptionToolButton>
@@ -46,10 +47,7 @@ QToolButton* makeSpeedButton(QWidget* parent, const QString& name, const QString
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setMinimumSize(65, 26);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    button->setFont(font);
+    button->setFont(formFont(true));
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     button->setPalette(palette);

@@ -10,6 +10,7 @@
 #include "platform/app/ModuleSettings.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FormFont.h"
 #include "platform/app/ErrorDisplay.h"
 #include "platform/widgets/LookupComboBox.h"
 #include "reports/camara_resfriamento/ChamberMap.h"
@@ -49,13 +50,6 @@ QIcon searchGlyph()
     return drawn;
 }
 
-QFont boldNavyFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    return f;
-}
 
 } // namespace
 
@@ -101,7 +95,7 @@ void TF_RMapeamentoCamaraResfriamentoV7::buildControls()
         auto* l = new QLabel(QStringLiteral("<Todas>"), this);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
-        l->setFont(boldNavyFont());
+        l->setFont(widgets::formFont(true));
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
         l->setPalette(pal);
