@@ -2,6 +2,7 @@
 // The package functions run once per carcass side of a report (tens of thousands
 // of calls), so each keeps its statement prepared for the life of the connection.
 #include "ServerContract.h"
+#include "FileIdentity.h"
 
 #include <sqlite3.h>
 
@@ -16,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace embedded {
 
@@ -222,10 +222,10 @@ std::shared_ptr<ResultStore> storeFor(sqlite3* db)
     };
     // A file put back in its place is another file, whatever its counter says.
     const char* path = sqlite3_db_filename(db, "KORVA_PEC");
-    struct stat st {};
-    if (!path || !*path || ::stat(path, &st) != 0)
+    const auto identity = fileIdentity(path);
+    if (!identity)
         return own();
-    const std::array<quint64, 4> version{be32(24), be32(28), quint64(st.st_dev), quint64(st.st_ino)};
+    const std::array<quint64, 4> version{be32(24), be32(28), (*identity)[0], (*identity)[1]};
 
     struct Shared {
         std::array<quint64, 4> version{};

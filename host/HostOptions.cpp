@@ -1,18 +1,12 @@
 #include "host/HostOptions.h"
 
-#include <climits>
+#include "host/HostPlatform.h"
+
 #include <cstdlib>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace host {
 namespace {
-std::string dirName(const std::string& p)
-{
-    const auto pos = p.find_last_of('/');
-    return pos == std::string::npos ? std::string(".") : (pos == 0 ? std::string("/") : p.substr(0, pos));
-}
-
 bool isCompanyCode(const std::string& s)
 {
     if (s.empty() || s.size() > 9)
@@ -23,19 +17,6 @@ bool isCompanyCode(const std::string& s)
     return true;
 }
 }
-
-std::string buildRoot()
-{
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return ".";
-    buf[n] = '\0';
-    return dirName(dirName(buf));
-}
-
-std::string defaultModulePath() { return buildRoot() + "/module/libR08.so"; }
-std::string defaultServerDir() { return buildRoot() + "/demo-db"; }
 
 std::string helpText()
 {
@@ -70,7 +51,10 @@ std::string helpText()
         "  --camaras N,N    chamber codes for --pdf\n"
         "  --sem-conforme-para  hide the \"Conforme Para\" columns and lot totals\n"
         "  --assinaturas    print the signature block\n"
-        "  --module PATH    the module to load (default: module/libR08.so of this build)\n"
+        "  --module PATH    the module to load (default: module/libR08.so of this build;\n"
+        "                   on Windows R81665_SE16149.dll beside erp-host.exe)\n"
+        "  --sessions N     load, use and unload the module N times in this process, as an\n"
+        "                   ERP that loads it for each report does (default 1)\n"
         "  --help           this text\n"
         "\n"
         "Password: taken from the environment variable ERP_PASSWORD, otherwise asked for\n"
@@ -125,7 +109,12 @@ Options parseOptions(int argc, char** argv)
             o.conformePara = false;
         else if (a == "--assinaturas")
             o.assinaturas = true;
-        else if (a == "--module")
+        else if (a == "--sessions") {
+            const std::string n = value(i, a);
+            if (!isCompanyCode(n) || std::stoi(n) < 1)
+                throw std::invalid_argument("--sessions needs a whole number from 1, got \"" + n + "\"");
+            o.sessions = std::stoi(n);
+        } else if (a == "--module")
             o.modulePath = value(i, a);
         else if (a == "--password" || a.rfind("--password=", 0) == 0)
             throw std::invalid_argument("a password is never taken from the command line; set ERP_PASSWORD or type it at the prompt");

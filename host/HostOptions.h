@@ -22,6 +22,7 @@ struct Options {
     std::string camaras;             // --camaras N,N
     bool conformePara = true;        // --sem-conforme-para turns it off
     bool assinaturas = false;        // --assinaturas
+    int sessions = 1;                // --sessions N: load, use and unload the module N times
     bool help = false;
 };
 
@@ -30,10 +31,5 @@ Options parseOptions(int argc, char** argv);
 // A comma-separated option as memo text: one line per piece, kept as typed.
 std::string listAsLines(const std::string& commaSeparated);
 std::string helpText();
-
-// Folder holding the host executable's build tree (parent of host/).
-std::string buildRoot();
-std::string defaultModulePath();
-std::string defaultServerDir();
 
 } // namespace host

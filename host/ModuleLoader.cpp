@@ -1,37 +1,23 @@
 #include "host/ModuleLoader.h"
 
-#include <cerrno>
-#include <dlfcn.h>
-#include <iconv.h>
+#include "host/HostPlatform.h"
+
 #include <stdexcept>
 
 namespace host {
 namespace {
-void* need(void* handle, const char* name)
+template <class Fn>
+Fn optional(const SharedLibrary& lib, const char* name)
 {
-    dlerror();
-    void* p = dlsym(handle, name);
-    if (!p)
-        throw std::runtime_error(std::string("the module does not export ") + name);
-    return p;
+    return reinterpret_cast<Fn>(lib.symbol(name));
 }
 
-std::string toAnsi(const std::string& utf8, const char* what)
+template <class Fn>
+Fn need(const SharedLibrary& lib, const char* name)
 {
-    iconv_t cd = iconv_open("WINDOWS-1252", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no UTF-8 to Windows-1252 converter on this system");
-    std::string out(utf8.size() + 1, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* o = out.data();
-    size_t outLeft = out.size();
-    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1))
-        throw std::invalid_argument(std::string(what) + " has a character that the ANSI code page (Windows-1252) cannot hold");
-    out.resize(out.size() - outLeft);
-    return out;
+    if (auto fn = optional<Fn>(lib, name))
+        return fn;
+    throw std::runtime_error(std::string("the module does not export ") + name);
 }
 
 void checkValue(const std::string& v, const char* what)
@@ -42,32 +28,76 @@ void checkValue(const std::string& v, const char* what)
 }
 
 ModuleLoader::ModuleLoader(const std::string& path)
+    : m_library(path)
 {
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle)
-        throw std::runtime_error(std::string("cannot load the module: ") + dlerror());
-    try {
-        DBSyncXE = reinterpret_cast<DBSyncXEFn>(need(m_handle, "DBSyncXE"));
-        SetEmpresa = reinterpret_cast<SetEmpresaFn>(need(m_handle, "SetEmpresa"));
-        Ex_F_RMapeamentoCamaraResfriamentoV7 = reinterpret_cast<ExFormFn>(need(m_handle, "Ex_F_RMapeamentoCamaraResfriamentoV7"));
-        LibExit = reinterpret_cast<LibExitFn>(need(m_handle, "LibExit"));
-    } catch (...) {
-        unload();
-        throw;
-    }
-    serverClock = reinterpret_cast<ServerClockFn>(dlsym(m_handle, "R08_DataHoraServidor"));
-    runEventLoop = reinterpret_cast<RunEventLoopFn>(dlsym(m_handle, "R08_RunEventLoop"));
-    exportPdf = reinterpret_cast<ExportPdfFn>(dlsym(m_handle, "R08_ExportaRelatorioPDF"));
-    exportXlsx = reinterpret_cast<ExportXlsxFn>(dlsym(m_handle, "R08_ExportaRelatorioPlanilha"));
+    m_dbSync = need<DBSyncXEFn>(m_library, "DBSyncXE");
+    m_setEmpresa = need<SetEmpresaFn>(m_library, "SetEmpresa");
+    m_showForm = need<ExFormFn>(m_library, "Ex_F_RMapeamentoCamaraResfriamentoV7");
+    m_libExit = need<LibExitFn>(m_library, "LibExit");
+    m_serverClock = optional<ServerClockFn>(m_library, "R08_DataHoraServidor");
+    m_runEventLoop = optional<RunEventLoopFn>(m_library, "R08_RunEventLoop");
+    m_exportPdf = optional<ExportPdfFn>(m_library, "R08_ExportaRelatorioPDF");
+    m_exportXlsx = optional<ExportXlsxFn>(m_library, "R08_ExportaRelatorioPlanilha");
+    m_lastError = optional<LastErrorFn>(m_library, "R08_UltimoErro");
 }
 
-ModuleLoader::~ModuleLoader() { unload(); }
-
-void ModuleLoader::unload()
+void ModuleLoader::throwIfFailed() const
 {
-    if (m_handle)
-        dlclose(m_handle);
-    m_handle = nullptr;
+    if (!m_lastError)
+        return;
+    const char* message = m_lastError();
+    if (message && *message)
+        throw std::runtime_error(message);
+}
+
+void ModuleLoader::dbSync(const std::string& parameterText)
+{
+    m_dbSync(nullptr, nullptr, parameterText.c_str());
+    throwIfFailed();
+}
+
+void ModuleLoader::setEmpresa(double company)
+{
+    m_setEmpresa(company);
+    throwIfFailed();
+}
+
+void ModuleLoader::showForm(bool modal)
+{
+    m_showForm(nullptr, modal ? 1 : 0);
+    throwIfFailed();
+}
+
+void ModuleLoader::libExit()
+{
+    m_libExit();
+    throwIfFailed();
+}
+
+double ModuleLoader::serverClock()
+{
+    const double days = m_serverClock();
+    throwIfFailed();
+    return days;
+}
+
+void ModuleLoader::runEventLoop()
+{
+    m_runEventLoop();
+    throwIfFailed();
+}
+
+int ModuleLoader::exportPdf(const R08_PedidoPDF& request)
+{
+    const int pages = m_exportPdf(&request);
+    throwIfFailed();
+    return pages;
+}
+
+void ModuleLoader::exportXlsx(const R08_PedidoPDF& request)
+{
+    m_exportXlsx(&request);
+    throwIfFailed();
 }
 
 std::string buildParameterText(const std::string& server, const std::string& user,
@@ -80,7 +110,7 @@ std::string buildParameterText(const std::string& server, const std::string& use
     std::string text = "SERVER NAME=" + server + "\r\nUSER NAME=" + user + "\r\nPASSWORD=" + password + "\r\n";
     if (!company.empty())
         text += "DEFAULT COMPANY=" + company + "\r\n";
-    return toAnsi(text, "the connection parameters");
+    return toAnsiCodePage(text, "the connection parameters");
 }
 
 } // namespace host

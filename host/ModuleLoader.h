@@ -1,7 +1,9 @@
 #pragma once
-// Loads the module with dlopen and resolves its exports.
+// Loads the module and calls its exports the way the ERP does.
 
+#include "host/SharedLibrary.h"
 #include "module/PedidoPDF.h"
+#include "platform/Export.h"
 
 #include <string>
 
@@ -9,40 +11,55 @@ namespace host {
 
 class ModuleLoader {
 public:
-    using DBSyncXEFn = void (*)(void*, void*, const char*);
-    using SetEmpresaFn = void (*)(double);
-    using ExFormFn = void (*)(void*, unsigned char);
-    using LibExitFn = void (*)();
+    using DBSyncXEFn = void(R08_CALL*)(void*, void*, const char*);
+    using SetEmpresaFn = void(R08_CALL*)(double);
+    using ExFormFn = void(R08_CALL*)(void*, unsigned char);
+    using LibExitFn = void(R08_CALL*)();
     // Helpers for this host program only (not part of the ERP's contract).
-    using ServerClockFn = double (*)();
-    using RunEventLoopFn = void (*)();
-    using ExportPdfFn = int (*)(const R08_PedidoPDF*);
-    using ExportXlsxFn = void (*)(const R08_PedidoPDF*);
+    using ServerClockFn = double(R08_CALL*)();
+    using RunEventLoopFn = void(R08_CALL*)();
+    using ExportPdfFn = int(R08_CALL*)(const R08_PedidoPDF*);
+    using ExportXlsxFn = int(R08_CALL*)(const R08_PedidoPDF*);
+    using LastErrorFn = const char*(R08_CALL*)();
 
-    // Throws std::runtime_error with dlerror()'s text.
+    // Throws std::runtime_error saying why the module cannot be used.
     explicit ModuleLoader(const std::string& path);
-    ~ModuleLoader();
-    ModuleLoader(const ModuleLoader&) = delete;
-    ModuleLoader& operator=(const ModuleLoader&) = delete;
 
-    void unload();
+    void unload() { m_library.unload(); }
 
-    DBSyncXEFn DBSyncXE = nullptr;
-    SetEmpresaFn SetEmpresa = nullptr;
-    ExFormFn Ex_F_RMapeamentoCamaraResfriamentoV7 = nullptr;
-    LibExitFn LibExit = nullptr;
-    ServerClockFn serverClock = nullptr;      // may be absent
-    RunEventLoopFn runEventLoop = nullptr;    // may be absent
-    ExportPdfFn exportPdf = nullptr;          // R08_ExportaRelatorioPDF; may be absent
-    ExportXlsxFn exportXlsx = nullptr;        // R08_ExportaRelatorioPlanilha; may be absent
+    // Each call ends with std::exception when the entry point failed: the
+    // module's own exception (Linux), or its recorded message (Windows).
+    void dbSync(const std::string& parameterText);
+    void setEmpresa(double company);
+    void showForm(bool modal);
+    void libExit();
+    bool hasServerClock() const { return m_serverClock != nullptr; }
+    double serverClock();
+    bool hasEventLoop() const { return m_runEventLoop != nullptr; }
+    void runEventLoop();
+    bool hasPdfExport() const { return m_exportPdf != nullptr; }
+    int exportPdf(const R08_PedidoPDF& request);
+    bool hasXlsxExport() const { return m_exportXlsx != nullptr; }
+    void exportXlsx(const R08_PedidoPDF& request);
 
 private:
-    void* m_handle = nullptr;
+    void throwIfFailed() const;
+
+    SharedLibrary m_library;
+    DBSyncXEFn m_dbSync = nullptr;
+    SetEmpresaFn m_setEmpresa = nullptr;
+    ExFormFn m_showForm = nullptr;
+    LibExitFn m_libExit = nullptr;
+    ServerClockFn m_serverClock = nullptr;    // may be absent
+    RunEventLoopFn m_runEventLoop = nullptr;  // may be absent
+    ExportPdfFn m_exportPdf = nullptr;        // R08_ExportaRelatorioPDF; may be absent
+    ExportXlsxFn m_exportXlsx = nullptr;      // R08_ExportaRelatorioPlanilha; may be absent
+    LastErrorFn m_lastError = nullptr;        // R08_UltimoErro; may be absent
 };
 
 // The parameter text of DBSyncXE: NAME=VALUE lines ending in CR LF, in the
-// ANSI code page (Windows-1252). Throws std::invalid_argument when a value has
-// a line break or a character the code page lacks.
+// ANSI code page. Throws std::invalid_argument when a value has a line break
+// or a character the code page lacks.
 std::string buildParameterText(const std::string& server, const std::string& user,
                                const std::string& password, const std::string& company);
 

@@ -1,10 +1,10 @@
 // erp-host: loads the R08 module and drives it the way the ERP does.
 
 #include "host/HostOptions.h"
+#include "host/HostPlatform.h"
 #include "host/ModuleLoader.h"
 
 #include <chrono>
-#include <climits>
 #include <fstream>
 #include <cmath>
 #include <cstdio>
@@ -16,43 +16,29 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::string canonical(const std::string& p)
-{
-    char buf[PATH_MAX];
-    return realpath(p.c_str(), buf) ? std::string(buf) : p;
-}
-
 std::string promptPassword(const std::string& user)
 {
-    if (!isatty(STDIN_FILENO))
+    if (!host::inputIsTerminal())
         throw std::invalid_argument("no password: set ERP_PASSWORD (there is no terminal to ask on)");
     std::cerr << "Password for " << user << ": " << std::flush;
-    termios old{};
-    tcgetattr(STDIN_FILENO, &old);
-    termios quiet = old;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    std::string pw;
-    std::getline(std::cin, pw);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::string pw = host::readHiddenLine();
     std::cerr << "\n";
     return pw;
 }
 
 bool isDemo(const host::Options& o)
 {
-    return canonical(o.serverDir) == canonical(host::defaultServerDir());
+    return host::canonicalPath(o.serverDir) == host::canonicalPath(host::defaultServerDir());
 }
 
 std::string password(const host::Options& o)
 {
-    if (const char* env = std::getenv("ERP_PASSWORD"))
-        return env;
+    if (auto env = host::environmentUtf8("ERP_PASSWORD"))
+        return *env;
     // The demo database's user has a published password; no other server gets a default.
     if (isDemo(o) && o.user == "DEMO")
         return "demo";
@@ -64,10 +50,8 @@ std::string dayCountText(double days)
 {
     const double secs = std::round((days - 25569.0) * 86400.0);
     const std::time_t t = static_cast<std::time_t>(secs);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
     char buf[32];
-    std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
+    std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", std::gmtime(&t));
     return buf;
 }
 
@@ -97,11 +81,95 @@ int fail(const std::string& step, const std::exception& e)
 
 } // namespace
 
+// One life of the module in this process: load, connect, the request,
+// LibExit, unload. Returns the program's exit code.
+static int runSession(const host::Options& o, const std::string& text)
+{
+    std::unique_ptr<host::ModuleLoader> module;
+    auto clock = std::chrono::steady_clock::now();
+    try {
+        module = std::make_unique<host::ModuleLoader>(o.modulePath);
+        recordTiming("module load", clock);
+    } catch (const std::exception& e) {
+        std::cerr << "erp-host: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "erp-host: loaded " << o.modulePath << "\n";
+
+    int rc = 0;
+    const char* step = "DBSyncXE";
+    try {
+        clock = std::chrono::steady_clock::now();
+        module->dbSync(text);
+        recordTiming("connect and session", clock);
+        std::cout << "erp-host: connected to " << o.serverDir << " as " << o.user
+                  << "; session prepared (role, language settings, company "
+                  << o.company.value_or("0") << ")\n";
+        if (o.company) {
+            step = "SetEmpresa";
+            module->setEmpresa(std::strtod(o.company->c_str(), nullptr));
+            std::cout << "erp-host: SetEmpresa(" << *o.company << ")\n";
+        }
+        if (!o.xlsxFile.empty() || !o.pdfFile.empty()) {
+            const bool pdf = !o.pdfFile.empty();
+            const std::string& file = pdf ? o.pdfFile : o.xlsxFile;
+            step = pdf ? "the PDF export" : "the spreadsheet export";
+            if (pdf ? !module->hasPdfExport() : !module->hasXlsxExport())
+                throw std::runtime_error(pdf ? "this module has no PDF export (R08_ExportaRelatorioPDF)"
+                                             : "this module has no spreadsheet export (R08_ExportaRelatorioPlanilha)");
+            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
+                              camaras = host::listAsLines(o.camaras);
+            const R08_PedidoPDF pedido{file.c_str(), std::strtod(o.line.c_str(), nullptr), o.date.c_str(),
+                                       destinos.c_str(), lotes.c_str(), camaras.c_str(),
+                                       static_cast<unsigned char>(o.conformePara), static_cast<unsigned char>(o.assinaturas)};
+            if (pdf) {
+                clock = std::chrono::steady_clock::now();
+                const int pages = module->exportPdf(pedido);
+                recordTiming("report request (form, statements, layout, PDF)", clock);
+                std::cout << "erp-host: wrote " << host::canonicalPath(file) << " (" << pages << (pages == 1 ? " page" : " pages") << ")\n";
+            } else {
+                module->exportXlsx(pedido);
+                std::cout << "erp-host: wrote " << host::canonicalPath(file) << "\n";
+            }
+        } else if (o.headless) {
+            if (module->hasServerClock()) {
+                step = "reading the server clock";
+                std::cout << "erp-host: server clock " << dayCountText(module->serverClock()) << "\n";
+            }
+            std::cout << "erp-host: headless run: no report form shown\n";
+        } else {
+            step = "Ex_F_RMapeamentoCamaraResfriamentoV7";
+            module->showForm(o.modal);
+            std::cout << "erp-host: report form " << (o.modal ? "closed" : "shown non-modally") << "\n";
+            if (!o.modal)
+                host::runMessageLoop([&] {
+                    if (module->hasEventLoop())
+                        module->runEventLoop();
+                });
+        }
+    } catch (const std::exception& e) {
+        rc = fail(step, e);
+    }
+    try {
+        module->libExit();
+    } catch (const std::exception& e) {
+        rc = fail("LibExit", e);
+    }
+    module->unload();
+    std::cout << "erp-host: module unloaded\n";
+    return rc;
+}
+
 int main(int argc, char** argv)
 {
     host::Options o;
     try {
-        o = host::parseOptions(argc, argv);
+        std::vector<std::string> args = host::utf8Arguments(argc, argv);
+        std::vector<char*> argp;
+        for (std::string& a : args)
+            argp.push_back(a.data());
+        argp.push_back(nullptr);
+        o = host::parseOptions(int(args.size()), argp.data());
     } catch (const std::exception& e) {
         std::cerr << "erp-host: " << e.what() << "\n";
         return 1;
@@ -111,8 +179,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (o.headless) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    } else if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        host::setEnvironmentDefault("QT_QPA_PLATFORM", "offscreen");
+    } else if (!host::hasDisplay()) {
         std::cerr << "erp-host: no display to show the report form on; use --headless\n";
         return 1;
     }
@@ -131,80 +199,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::unique_ptr<host::ModuleLoader> module;
-    auto clock = std::chrono::steady_clock::now();
-    try {
-        module = std::make_unique<host::ModuleLoader>(o.modulePath);
-        recordTiming("module load", clock);
-    } catch (const std::exception& e) {
-        scrub(text);
-        std::cerr << "erp-host: " << e.what() << "\n";
-        return 1;
-    }
-    std::cout << "erp-host: loaded " << o.modulePath << "\n";
-
+    // An ERP may load and unload the module for each report: --sessions N
+    // does it N times in this process.
     int rc = 0;
-    const char* step = "DBSyncXE";
-    try {
-        clock = std::chrono::steady_clock::now();
-        module->DBSyncXE(nullptr, nullptr, text.c_str());
-        recordTiming("connect and session", clock);
-        scrub(text);
-        std::cout << "erp-host: connected to " << o.serverDir << " as " << o.user
-                  << "; session prepared (role, language settings, company "
-                  << o.company.value_or("0") << ")\n";
-        if (o.company) {
-            step = "SetEmpresa";
-            module->SetEmpresa(std::strtod(o.company->c_str(), nullptr));
-            std::cout << "erp-host: SetEmpresa(" << *o.company << ")\n";
-        }
-        if (!o.xlsxFile.empty()) {
-            step = "the spreadsheet export";
-            if (!module->exportXlsx)
-                throw std::runtime_error("this module has no spreadsheet export (R08_ExportaRelatorioPlanilha)");
-            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
-                              camaras = host::listAsLines(o.camaras);
-            const R08_PedidoPDF pedido{o.xlsxFile.c_str(), std::strtod(o.line.c_str(), nullptr), o.date.c_str(),
-                                       destinos.c_str(), lotes.c_str(), camaras.c_str(),
-                                       static_cast<unsigned char>(o.conformePara), static_cast<unsigned char>(o.assinaturas)};
-            module->exportXlsx(&pedido);
-            std::cout << "erp-host: wrote " << canonical(o.xlsxFile) << "\n";
-        } else if (!o.pdfFile.empty()) {
-            step = "the PDF export";
-            if (!module->exportPdf)
-                throw std::runtime_error("this module has no PDF export (R08_ExportaRelatorioPDF)");
-            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
-                              camaras = host::listAsLines(o.camaras);
-            const R08_PedidoPDF pedido{o.pdfFile.c_str(), std::strtod(o.line.c_str(), nullptr), o.date.c_str(),
-                                       destinos.c_str(), lotes.c_str(), camaras.c_str(),
-                                       static_cast<unsigned char>(o.conformePara), static_cast<unsigned char>(o.assinaturas)};
-            clock = std::chrono::steady_clock::now();
-            const int pages = module->exportPdf(&pedido);
-            recordTiming("report request (form, statements, layout, PDF)", clock);
-            std::cout << "erp-host: wrote " << canonical(o.pdfFile) << " (" << pages << (pages == 1 ? " page" : " pages") << ")\n";
-        } else if (o.headless) {
-            if (module->serverClock) {
-                step = "reading the server clock";
-                std::cout << "erp-host: server clock " << dayCountText(module->serverClock()) << "\n";
-            }
-            std::cout << "erp-host: headless run: no report form shown\n";
-        } else {
-            step = "Ex_F_RMapeamentoCamaraResfriamentoV7";
-            module->Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, o.modal);
-            std::cout << "erp-host: report form " << (o.modal ? "closed" : "shown non-modally") << "\n";
-            if (!o.modal && module->runEventLoop)
-                module->runEventLoop();
-        }
-    } catch (const std::exception& e) {
-        scrub(text);
-        rc = fail(step, e);
-    }
-    try {
-        module->LibExit();
-    } catch (const std::exception& e) {
-        rc = fail("LibExit", e);
-    }
-    module->unload();
-    std::cout << "erp-host: module unloaded\n";
+    for (int i = 0; i < o.sessions && rc == 0; ++i)
+        rc = runSession(o, text);
+    scrub(text);
     return rc;
 }

@@ -2,11 +2,13 @@
 
 #include "db/DataHoraServidor.h"
 #include "module/DialogosPesquisa.h"
+#include "module/EntryBoundary.h"
 #include "module/ParametrosConexao.h"
 #include "module/U_Global_Library.h"
 #include "platform/app/Application.h"
 #include "platform/app/FormatSettings.h"
 #include "platform/app/MessageBox.h"
+#include "platform/app/ReportFonts.h"
 #include "platform/app/Error.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/DateEdit.h"
@@ -58,8 +60,9 @@ void startUp()
 {
     if (g_started)
         return;
-    g_started = true;
     app::ensureApplication();
+    app::registerReportFonts();
+    g_started = true;
     app::loadSeparatorsFromLocale();
     Global_Library = new TGlobal_Library();
     pesquisa::criarDialogos();
@@ -74,6 +77,7 @@ void shutDown()
     }
     g_naoModais.clear();
     app::releaseApplication();
+    g_started = false;
 }
 
 int formulariosNaoModais()
@@ -114,56 +118,69 @@ void ExibeFormulario(QWidget* form, bool modal)
 
 } // namespace R81665_SE16149
 
-void DBSyncXE(void*, void*, const char* parametros)
+void R08_CALL DBSyncXE(void*, void*, const char* parametros)
 {
-    app::ensureApplication();
-    const QStringList linhas = conexao::linhasParametros(parametros);
-    data::Connection& c = conexaoGlobal();
-    // A new DBSyncXE always starts a new session with the new parameters.
-    c.close();
-    c.setParam(QStringLiteral("Database"), conexao::valorParametro(linhas, QStringLiteral("SERVER NAME")));
-    c.setParam(QStringLiteral("User_Name"), conexao::valorParametro(linhas, QStringLiteral("USER NAME")));
-    c.setParam(QStringLiteral("Password"), conexao::valorParametro(linhas, QStringLiteral("PASSWORD")));
-    const QString empresa = conexao::valorParametro(linhas, QStringLiteral("DEFAULT COMPANY"));
-    if (empresa.isEmpty())
-        c.removeParam(QStringLiteral("DEFAULT COMPANY"));
-    else
-        c.setParam(QStringLiteral("DEFAULT COMPANY"), empresa);
-    c.open();
+    entrada::executar([&] {
+        app::ensureApplication();
+        const QStringList linhas = conexao::linhasParametros(parametros);
+        data::Connection& c = conexaoGlobal();
+        // A new DBSyncXE always starts a new session with the new parameters.
+        c.close();
+        c.setParam(QStringLiteral("Database"), conexao::valorParametro(linhas, QStringLiteral("SERVER NAME")));
+        c.setParam(QStringLiteral("User_Name"), conexao::valorParametro(linhas, QStringLiteral("USER NAME")));
+        c.setParam(QStringLiteral("Password"), conexao::valorParametro(linhas, QStringLiteral("PASSWORD")));
+        const QString empresa = conexao::valorParametro(linhas, QStringLiteral("DEFAULT COMPANY"));
+        if (empresa.isEmpty())
+            c.removeParam(QStringLiteral("DEFAULT COMPANY"));
+        else
+            c.setParam(QStringLiteral("DEFAULT COMPANY"), empresa);
+        c.open();
+    });
 }
 
-void SetEmpresa(double codigo_empresa)
+void R08_CALL SetEmpresa(double codigo_empresa)
 {
-    bibliotecaGlobal().SetEmpresa(codigo_empresa);
+    entrada::executar([&] { bibliotecaGlobal().SetEmpresa(codigo_empresa); });
 }
 
-void Ex_F_RMapeamentoCamaraResfriamentoV7(void*, unsigned char modal)
+void R08_CALL Ex_F_RMapeamentoCamaraResfriamentoV7(void*, unsigned char modal)
 {
-    bibliotecaGlobal();
-    auto* form = new TF_RMapeamentoCamaraResfriamentoV7(nullptr);
-    F_RMapeamentoCamaraResfriamentoV7 = form;
-    R81665_SE16149::ExibeFormulario(form, modal != 0);
+    entrada::executar([&] {
+        bibliotecaGlobal();
+        auto* form = new TF_RMapeamentoCamaraResfriamentoV7(nullptr);
+        F_RMapeamentoCamaraResfriamentoV7 = form;
+        R81665_SE16149::ExibeFormulario(form, modal != 0);
+    });
 }
 
-void LibExit()
+void R08_CALL LibExit()
 {
-    pesquisa::destruirDialogos();
-    delete Global_Library;
-    Global_Library = nullptr;
+    entrada::executar([] {
+        pesquisa::destruirDialogos();
+        delete Global_Library;
+        Global_Library = nullptr;
+    });
+    entrada::depoisDoLibExit();
 }
 
-double R08_DataHoraServidor()
+double R08_CALL R08_DataHoraServidor()
 {
-    return db::paraDiasCorridos(db::DataHoraServidor(conexaoGlobal()));
+    double dias = 0;
+    entrada::executar([&] { dias = db::paraDiasCorridos(db::DataHoraServidor(conexaoGlobal())); });
+    return dias;
 }
 
-void R08_RunEventLoop()
+void R08_CALL R08_RunEventLoop()
 {
-    if (R81665_SE16149::formulariosNaoModais() == 0)
-        return;
-    QApplication::setQuitOnLastWindowClosed(true);
-    QApplication::exec();
+    entrada::executar([] {
+        if (R81665_SE16149::formulariosNaoModais() == 0)
+            return;
+        QApplication::setQuitOnLastWindowClosed(true);
+        QApplication::exec();
+    });
 }
+
+const char* R08_CALL R08_UltimoErro() { return entrada::ultimoErro().c_str(); }
 
 namespace {
 // The report form filled as a user would fill it for a headless export.
@@ -198,12 +215,14 @@ std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> formularioPreenchido(const R
 }
 } // namespace
 
-int R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
+int R08_CALL R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
 {
-    return formularioPreenchido(pedido)->ExportaPDF(QString::fromUtf8(pedido->arquivo));
+    int paginas = -1;
+    entrada::executar([&] { paginas = formularioPreenchido(pedido)->ExportaPDF(QString::fromUtf8(pedido->arquivo)); });
+    return paginas;
 }
 
-void R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido)
+int R08_CALL R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido)
 {
-    formularioPreenchido(pedido)->ExportaPlanilha(QString::fromUtf8(pedido->arquivo));
+    return entrada::executar([&] { formularioPreenchido(pedido)->ExportaPlanilha(QString::fromUtf8(pedido->arquivo)); }) ? 1 : 0;
 }

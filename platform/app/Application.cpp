@@ -1,5 +1,7 @@
 #include "platform/app/Application.h"
 
+#include "platform/app/ModulePlatform.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +19,10 @@ QApplication* ensureApplication()
 {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return existing;
-    if (!g_owned)
+    if (!g_owned) {
+        prepareQtPlugins();
         g_owned = new QApplication(g_argc, g_argv);
+    }
     return g_owned;
 }
 

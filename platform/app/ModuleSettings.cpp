@@ -1,9 +1,10 @@
 #include "platform/app/ModuleSettings.h"
 
+#include "platform/app/ModulePlatform.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <dlfcn.h>
 
 namespace app {
 namespace {
@@ -21,14 +22,6 @@ QString pick(const char* envName, const QSettings& ini, const char* key)
         return v;
     return ini.value(QStringLiteral("R08/") + QLatin1String(key)).toString();
 }
-}
-
-QString moduleDirectory()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&moduleDirectory), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QDir::currentPath();
 }
 
 ModuleSettings ModuleSettings::load()

@@ -28,7 +28,4 @@ public:
     QString printer;
 };
 
-// Folder of the file this code was loaded from (the module's .so, or the executable).
-QString moduleDirectory();
-
 } // namespace app

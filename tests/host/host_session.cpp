@@ -109,16 +109,16 @@ int main(int argc, char** argv)
     try {
         host::ModuleLoader m(module);
         const std::string text = host::buildParameterText(server, "DEMO", password, "1");
-        m.DBSyncXE(nullptr, nullptr, text.c_str());
-        m.SetEmpresa(2);
-        m.SetEmpresa(1);
+        m.dbSync(text);
+        m.setEmpresa(2);
+        m.setEmpresa(1);
         std::printf("host_session: connected, company changed\n");
 
         for (const bool modal : {true, false}) {
             FormDriver driver;
             driver.start();
-            m.Ex_F_RMapeamentoCamaraResfriamentoV7(nullptr, modal);
-            if (!modal && m.runEventLoop)
+            m.showForm(modal);
+            if (!modal && m.hasEventLoop())
                 m.runEventLoop();    // until the form closes
             if (!driver.failure.empty())
                 throw std::runtime_error(driver.failure);
@@ -129,9 +129,9 @@ int main(int argc, char** argv)
         }
 
         const R08_PedidoPDF pedido{pdf.c_str(), line, argv[5], "", "", "", 1, 0};
-        const int pages = m.exportPdf(&pedido);
+        const int pages = m.exportPdf(pedido);
         std::printf("host_session: exported %d pages\n", pages);
-        m.LibExit();
+        m.libExit();
         m.unload();
         std::printf("host_session: unloaded\n");
     } catch (const std::exception& e) {

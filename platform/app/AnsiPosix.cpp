@@ -1,3 +1,4 @@
+// Linux: the host's texts are Windows-1252, the code page of the ERP's machines.
 #include "platform/app/Ansi.h"
 
 #include <QStringDecoder>
