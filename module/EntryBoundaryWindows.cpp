@@ -16,22 +16,26 @@
 
 namespace entrada {
 namespace {
+// The platform Qt runs on, or would run on when it could not start.
 bool temTela()
 {
-    const QString p = QGuiApplication::platformName();
+    const QString p = QGuiApplication::instance()
+        ? QGuiApplication::platformName()
+        : qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
     return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
 }
 
 void mostrar(const std::string& mensagem)
 {
+    if (!temTela())
+        return;
     if (!QGuiApplication::instance()) {
         // Qt could not start (its DLLs or plugins missing): the system's own box.
         const std::wstring texto = QString::fromStdString(mensagem).toStdWString();
         MessageBoxW(nullptr, texto.c_str(), L"R08", MB_OK | MB_ICONERROR | MB_TASKMODAL);
         return;
     }
-    if (temTela())
-        app::showError(QString::fromStdString(mensagem));
+    app::showError(QString::fromStdString(mensagem));
 }
 }
 

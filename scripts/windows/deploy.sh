@@ -3,9 +3,10 @@
 # Windows machine without Qt: deploy.sh PREFIX OUT
 # Qt's DLLs and plugins (the plugins in plugins/, where the module looks for
 # them from its own folder), SQLite and the compiler's runtime, stripped.
+#   deploy.sh PREFIX OUT [ARCH: i686 (default) or x86_64]
 set -euo pipefail
-prefix="$1"; out="$2"
-host=i686-w64-mingw32
+prefix="$1"; out="$2"; arch="${3:-i686}"
+host=$arch-w64-mingw32
 gcc_dir=$(dirname "$($host-g++-posix -print-libgcc-file-name)")
 
 copy() { # file dest-folder
@@ -19,7 +20,7 @@ for m in Core Gui Widgets Sql PrintSupport; do
 done
 copy "$prefix/bin/sqlite3.dll" "$out"
 copy "$gcc_dir/libstdc++-6.dll" "$out"
-copy "$gcc_dir/libgcc_s_dw2-1.dll" "$out"
+for f in "$gcc_dir"/libgcc_s_*.dll; do copy "$f" "$out"; done
 copy "/usr/$host/lib/libwinpthread-1.dll" "$out"
 
 for p in platforms/qwindows platforms/qoffscreen platforms/qminimal sqldrivers/qsqlite sqldrivers/qsqlodbc \

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the module's dependencies for 32-bit Windows into one prefix:
-#   deps.sh PREFIX SRC TOOLCHAIN
+#   deps.sh PREFIX SRC TOOLCHAIN [ARCH: i686 (default) or x86_64]
 # Sources are Debian's own source packages of this release (apt-get source),
 # so the Windows module links the same versions as the Linux one. Each step
 # leaves a stamp in PREFIX and is skipped when its stamp is there.
 set -euo pipefail
 # Raise when a change here must rebuild what a cache already holds.
 recipe=1
-prefix="$1"; src="$2"; toolchain="$3"
+prefix="$1"; src="$2"; toolchain="$3"; arch="${4:-i686}"
 jobs="$(nproc)"
-host=i686-w64-mingw32
+host=$arch-w64-mingw32
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
 mkdir -p "$prefix" "$src"
 
@@ -50,7 +50,8 @@ if ! stamp sqlite; then
   log "SQLite"
   d=$(fetch sqlite3 'sqlite3-*')
   if [ ! -f "$d/sqlite3.c" ]; then
-    (cd "$d" && ./configure --disable-tcl >/dev/null 2>&1 && make sqlite3.c >/dev/null 2>&1)
+    # Made with the build machine's own compiler: the amalgamation is generated text.
+    (cd "$d" && CC=gcc ./configure --disable-tcl >/dev/null 2>&1 && make CC=gcc sqlite3.c >/dev/null 2>&1)
   fi
   mkdir -p "$prefix/include" "$prefix/lib" "$prefix/bin"
   # The options Debian builds its libsqlite3 with that the module can meet.

@@ -12,6 +12,7 @@ export DEBIAN_FRONTEND=noninteractive
 bash "$(dirname "$0")/../install-deps.sh"
 
 pkgs=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
+      g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
       ninja-build dpkg-dev tcl autoconf automake libtool wine wine32 wine64 xvfb xauth imagemagick x11-apps xdotool
       zlib1g-dev libsodium-dev poppler-utils file)
 missing=()

@@ -4,12 +4,17 @@
 # exit codes, the DLL's exports, the form and its preview on a virtual screen,
 # a non-ASCII password, and the module loaded and unloaded twice in one host.
 # Ends with "N passed, M failed". Builds what is missing first.
-#   R08_WINDOWS_SHOTS=DIR   where the screenshots go (default build-windows/shots)
+#
+# What runs under Wine is the ERP's 32-bit build where this machine runs
+# 32-bit programs; on a kernel that runs none (Wine's 32-bit loader fails with
+# "Exec format error"), the 64-bit twin of the same source (build-windows-x64)
+# runs instead, and the 32-bit DLL is checked as a file. The first lines say
+# which. R08_WINDOWS_ARCH=i686|x86_64 chooses by hand.
+#   R08_WINDOWS_SHOTS=DIR   where the screenshots go (default: the build's shots/)
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-win="${R08_WINDOWS_BUILD_DIR:-$root/build-windows}"
 lin="${R08_BUILD_DIR:-$root/build}"
-shots="${R08_WINDOWS_SHOTS:-$win/shots}"
+dll32="$root/build-windows"
 work=$(mktemp -d)
 passed=0; failed=0
 cleanup() {
@@ -26,31 +31,45 @@ set -e
 bash "$root/scripts/windows/install-deps.sh"
 [ -f "$lin/host/erp-host" ] || bash "$root/scripts/build.sh"
 bash "$root/scripts/demo-db.sh" "$lin" >/dev/null
-[ -f "$win/R81665_SE16149.dll" ] || bash "$root/scripts/windows/build.sh"
+[ -f "$dll32/R81665_SE16149.dll" ] || bash "$root/scripts/windows/build.sh"
+arch="${R08_WINDOWS_ARCH:-}"
+if [ -z "$arch" ]; then
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then arch=i686; else arch=x86_64; fi
+fi
+if [ "$arch" = i686 ]; then
+  win="$dll32" wine=/usr/lib/wine/wine
+  export WINEPREFIX="${R08_WINEPREFIX:-$HOME/.cache/r08-windows/wine32}" WINEARCH=win32
+  echo "windows: running the 32-bit build ($win) under Wine"
+else
+  win="$root/build-windows-x64" wine=/usr/lib/wine/wine64
+  export WINEPREFIX="${R08_WINEPREFIX:-$HOME/.cache/r08-windows/wine64}" WINEARCH=win64
+  echo "windows: this machine runs no 32-bit programs ($(/usr/lib/wine/wine --version 2>&1 | head -n 1));"
+  echo "windows: running the 64-bit twin of the same source ($win) under Wine; the 32-bit DLL is checked as a file"
+  [ -f "$win/R81665_SE16149.dll" ] || R08_WINDOWS_ARCH=x86_64 bash "$root/scripts/windows/build.sh"
+fi
 set +e
-
-# A 32-bit Wine prefix of the project's own, made once.
-export WINEPREFIX="${R08_WINEPREFIX:-$HOME/.cache/r08-windows/wine32}" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+shots="${R08_WINDOWS_SHOTS:-$win/shots}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Wine prefix of the project's own, made once.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
+  "$wine" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
 
 day=$(cat "$lin/demo-db/DEMO_DAY")
 export R08_SETTINGS="$lin/module/r08.ini" ERP_PASSWORD=demo
-w() { winepath -w "$1" 2>/dev/null; }
+w() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 # Both builds on the one demo server: the Windows host is given the same folder.
 linux_host() { QT_QPA_PLATFORM=offscreen "$lin/host/erp-host" --server "$lin/demo-db" "$@"; }
-windows_host() { (cd "$win" && wine ./erp-host.exe --server "$(w "$lin/demo-db")" "$@"); }
+windows_host() { (cd "$win" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" "$@"); }
 # The report's text without its emission time.
 pdf_text() { pdftotext -layout "$1" - | sed -E 's#[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}(:[0-9]{2})?#<time>#g'; }
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
 
-# --- The DLL and what it exports -----------------------------------------
-desc=$(file -b "$win/R81665_SE16149.dll")
+# --- The ERP's DLL and what it exports ---------------------------------------
+desc=$(file -b "$dll32/R81665_SE16149.dll")
 if echo "$desc" | grep -q 'PE32 executable (DLL).*Intel 80386'; then ok "the DLL is PE32 (i386)"; else nok "the DLL is PE32 (i386)" "$desc"; fi
-exports=$(i686-w64-mingw32-objdump -p "$win/R81665_SE16149.dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
+exports=$(i686-w64-mingw32-objdump -p "$dll32/R81665_SE16149.dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
 missing=""
 for name in DBSyncXE SetEmpresa Ex_F_RMapeamentoCamaraResfriamentoV7 LibExit R08_ExportaRelatorioPDF \
             R08_ExportaRelatorioPlanilha R08_UltimoErro; do
@@ -109,9 +128,9 @@ if "$lin/embedded/make-demo-db" --out "$work/acento-db" --password "$pw" --heads
   lo=$(R08_SETTINGS="$work/acento.ini" ERP_PASSWORD="$pw" QT_QPA_PLATFORM=offscreen \
        "$lin/host/erp-host" --server "$work/acento-db" --headless 2>&1); lrc=$?
   wo=$(cd "$win" && R08_SETTINGS="$(w "$work/acento.ini")" ERP_PASSWORD="$pw" \
-       wine ./erp-host.exe --server "$(w "$work/acento-db")" --headless 2>&1); wrc=$?
+       "$wine" ./erp-host.exe --server "$(w "$work/acento-db")" --headless 2>&1); wrc=$?
   bad=$(cd "$win" && R08_SETTINGS="$(w "$work/acento.ini")" ERP_PASSWORD="coracao" \
-       wine ./erp-host.exe --server "$(w "$work/acento-db")" --headless 2>&1); brc=$?
+       "$wine" ./erp-host.exe --server "$(w "$work/acento-db")" --headless 2>&1); brc=$?
   if [ $lrc -eq 0 ] && [ $wrc -eq 0 ] && [ $brc -ne 0 ]; then ok "a password with ç connects on both, a wrong one does not"
   else nok "a password with ç connects on both, a wrong one does not" "linux ($lrc): $lo
 windows ($wrc): $wo
@@ -129,11 +148,11 @@ else nok "the module loads, exports, exits and unloads twice in one process" "$o
 # --- Without its Qt: a message naming what is missing, no crash --------------
 mkdir -p "$work/bare"
 cp "$win/R81665_SE16149.dll" "$win/erp-host.exe" "$win"/lib*.dll "$work/bare/"
-out=$(cd "$work/bare" && wine ./erp-host.exe --server "$(w "$lin/demo-db")" --headless 2>&1); rc=$?
+out=$(cd "$work/bare" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" --headless 2>&1); rc=$?
 if [ $rc -eq 1 ] && echo "$out" | grep -q 'Qt6Core.dll'; then ok "without its Qt DLLs the host is told which are missing"
 else nok "without its Qt DLLs the host is told which are missing" "($rc) $out"; fi
 cp "$win"/Qt6*.dll "$win/sqlite3.dll" "$work/bare/"
-out=$(cd "$work/bare" && wine ./erp-host.exe --server "$(w "$lin/demo-db")" --headless 2>&1); rc=$?
+out=$(cd "$work/bare" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" --headless 2>&1); rc=$?
 if [ $rc -eq 2 ] && echo "$out" | grep -q 'qoffscreen.dll'; then ok "without its plugins the module says which is missing"
 else nok "without its plugins the module says which is missing" "($rc) $out"; fi
 
@@ -142,7 +161,7 @@ mkdir -p "$shots"
 export DISPLAY=:57
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=$!
 sleep 2
-(cd "$win" && wine ./erp-host.exe --server "$(w "$lin/demo-db")" --non-modal >"$work/form.log" 2>&1) &
+(cd "$win" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" --non-modal >"$work/form.log" 2>&1) &
 host_pid=$!
 shoot() { import -window root "$1" 2>/dev/null; }
 form=""
