@@ -111,9 +111,16 @@ fi
 if ! stamp harfbuzz; then
   log "HarfBuzz with its subsetter"
   d=$(fetch harfbuzz 'harfbuzz-*')
-  cmake_dep harfbuzz "$d" -DHB_BUILD_SUBSET=ON -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF \
-    -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_UNISCRIBE=OFF -DHB_HAVE_DIRECTWRITE=OFF \
-    -DHB_HAVE_GDI=OFF -DHB_BUILD_UTILS=OFF -DBUILD_SHARED_LIBS=OFF
+  # One archive from the subsetter's amalgamation, which holds HarfBuzz's core
+  # too: the CMake build's two static archives define the core twice.
+  mkdir -p "$src/build-harfbuzz" "$prefix/include/harfbuzz" "$prefix/lib/pkgconfig"
+  $CXX -O2 -std=c++17 -fno-exceptions -fno-rtti -c "$d/src/harfbuzz-subset.cc" -I"$d/src" \
+    -o "$src/build-harfbuzz/harfbuzz-subset.o" >"$src/harfbuzz.log" 2>&1
+  rm -f "$prefix/lib/libharfbuzz-subset.a"
+  $AR rcs "$prefix/lib/libharfbuzz-subset.a" "$src/build-harfbuzz/harfbuzz-subset.o"
+  cp "$d"/src/hb.h "$d"/src/hb-*.h "$prefix/include/harfbuzz/"
+  printf 'prefix=%s\nName: harfbuzz-subset\nDescription: HarfBuzz with its subsetter\nVersion: 6.0.0\nLibs: -L${prefix}/lib -lharfbuzz-subset\nCflags: -I${prefix}/include/harfbuzz\n' \
+    "$prefix" >"$prefix/lib/pkgconfig/harfbuzz-subset.pc"
   done_ harfbuzz
 fi
 
