@@ -13,6 +13,7 @@ using DBSyncXEFn = void (*)(void*, void*, const char*);
 using SetEmpresaFn = void (*)(double);
 using ExFormFn = void (*)(void*, unsigned char);
 using LibExitFn = void (*)();
+using LastErrorFn = const char* (*)();
 }
 
 class TestLibrary : public QObject {
@@ -39,7 +40,7 @@ void TestLibrary::initTestCase()
 
 void TestLibrary::exportsOnlyTheEntryPoints()
 {
-    for (const char* name : {"DBSyncXE", "SetEmpresa", "Ex_F_RMapeamentoCamaraResfriamentoV7", "LibExit"})
+    for (const char* name : {"DBSyncXE", "SetEmpresa", "Ex_F_RMapeamentoCamaraResfriamentoV7", "LibExit", "R08_UltimoErro"})
         QVERIFY2(dlsym(m_lib, name), name);
     // Internals stay hidden.
     QVERIFY(!dlsym(m_lib, "Global_Library"));
@@ -57,6 +58,13 @@ void TestLibrary::errorCrossesTheBoundary()
         QVERIFY2(e.message().contains(QLatin1String("ORA-01017")), e.what());
     }
     QVERIFY(caught);
+    // The same message stays readable for a host that cannot catch it, until
+    // an entry point succeeds.
+    const auto ultimoErro = sym<LastErrorFn>("R08_UltimoErro");
+    QVERIFY2(QByteArray(ultimoErro()).contains("ORA-01017"), ultimoErro());
+    const QByteArray good = m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("1"));
+    sym<DBSyncXEFn>("DBSyncXE")(nullptr, nullptr, good.constData());
+    QCOMPARE(QByteArray(ultimoErro()), QByteArray());
 }
 
 void TestLibrary::modalFormThroughTheExports()
