@@ -3,6 +3,7 @@
 #include "OracleAggregates.h"
 #include "OracleChecks.h"
 #include "QueryBlocks.h"
+#include "TypedComparisons.h"
 
 #include "ServerContract.h"
 
@@ -843,9 +844,11 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     } else if (f >= 0 && t[f].isWord(u"DELETE")) {
         t = deleteWithoutFrom(std::move(t));
     }
+    Rewritten r;
+    r.columns = resultColumns(t);
     t = rewriteNames(t, routines);
     checkOracleRules(t);
-    Rewritten r;
+    t = typedComparisons(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));
     const std::vector<int> aliases = aliasesUsedInConditions(t);
     if (!aliases.empty()) {

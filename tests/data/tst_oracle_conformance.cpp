@@ -104,6 +104,47 @@ private slots:
         row("months_between in 31-day months", "SELECT TO_CHAR(ROUND(MONTHS_BETWEEN(TO_DATE('15/03/2024'), TO_DATE('01/03/2024')), 4)) FROM DUAL",
             ".4516");
 
+        // A text is a text: the type follows the expression, never the text's shape.
+        row("to_char of a date is text", "SELECT TO_CHAR(TO_DATE('05/03/2026'), 'YYYY-MM-DD') FROM DUAL", "2026-03-05");
+        row("literal shaped as a date", "SELECT '2026-03-05 00:00:00', '05/03/2026' FROM DUAL", "2026-03-05 00:00:00|05/03/2026");
+        row("text column of a subquery",
+            "SELECT T.X, MAX(T.X) FROM (SELECT TO_CHAR(TO_DATE('05/03/2026'), 'YYYY-MM-DD HH24:MI:SS') X FROM DUAL) T GROUP BY T.X",
+            "2026-03-05 00:00:00|2026-03-05 00:00:00");
+        row("text of a function of choice", "SELECT NVL(NULL, '2026-03-05'), DECODE(1, 1, '2026-03-05') FROM DUAL",
+            "2026-03-05|2026-03-05");
+        row("text concatenated", "SELECT '2026-03' || '-05' FROM DUAL", "2026-03-05");
+        row("parameter bound as a text", "SELECT :t FROM DUAL", "2026-03-05", {{QStringLiteral("t"), QStringLiteral("2026-03-05")}});
+        row("a date stays a date", "SELECT TO_DATE('05/03/2026') + 1, TRUNC(TO_DATE('05/03/2026 10:00', 'DD/MM/YYYY HH24:MI')) FROM DUAL",
+            "06/03/2026 00:00:00|05/03/2026 00:00:00");
+        row("date column of a subquery", "SELECT T.D FROM (SELECT TO_DATE('05/03/2026') D FROM DUAL) T", "05/03/2026 00:00:00");
+
+        // Dates from text: Oracle's code for each fault.
+        row("day past the month's last", "SELECT TO_DATE('29/02/2023') FROM DUAL", "ORA-01839: date not valid for month specified");
+        row("day 32", "SELECT TO_DATE('32/01/2024') FROM DUAL", "ORA-01847: day of month must be between 1 and last day of month");
+        row("month 13", "SELECT TO_DATE('01/13/2024') FROM DUAL", "ORA-01843: not a valid month");
+        row("input longer than the mask", "SELECT TO_DATE('05/03/2024 10:00') FROM DUAL",
+            "ORA-01830: date format picture ends before converting entire input string");
+        row("literal that does not match", "SELECT TO_DATE('dia 05/03/2024', '\"data \"DD/MM/YYYY') FROM DUAL",
+            "ORA-01861: literal does not match format string");
+        row("letter where a digit belongs", "SELECT TO_DATE('ab/03/2024') FROM DUAL",
+            "ORA-01858: a non-numeric character was found where a numeric was expected");
+        row("hour 24", "SELECT TO_DATE('05/03/2024 24:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01850: hour must be between 0 and 23");
+        row("minute 60", "SELECT TO_DATE('05/03/2024 10:60', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01851: minutes must be between 0 and 59");
+        row("hour 0 on a 12-hour clock", "SELECT TO_DATE('05/03/2024 00:10', 'DD/MM/YYYY HH:MI') FROM DUAL",
+            "ORA-01849: hour must be between 1 and 12");
+        row("year 0", "SELECT TO_DATE('05/03/0000') FROM DUAL", "ORA-01841");
+        row("unknown format element", "SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM DUAL", "ORA-01821: date format not recognized");
+        row("time left out of the text", "SELECT TO_DATE('05/03/2024', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL", "05/03/2024 00:00:00");
+        row("separators of another kind", "SELECT TO_DATE('05-03-2024 1:2', 'DD/MM/YYYY HH24:MI') FROM DUAL", "05/03/2024 01:02:00");
+        row("twelve-hour clock", "SELECT TO_DATE('05/03/2024 12:30 AM', 'DD/MM/YYYY HH:MI AM') || '' FROM DUAL", "2024-03-05 00:30:00");
+        row("date compared with a number", "SELECT 1 FROM DUAL WHERE SYSDATE > 1",
+            "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        row("date compared with a session date text", "SELECT 1 FROM DUAL WHERE TO_DATE('05/03/2024') = '05/03/2024'", "1");
+        row("date compared with a text that is no date", "SELECT 1 FROM DUAL WHERE SYSDATE > 'ontem'",
+            "ORA-01858: a non-numeric character was found where a numeric was expected");
+        row("date text compared with a date", "SELECT 1 FROM DUAL WHERE TO_DATE('05/03/2024') = '31/02/2024'",
+            "ORA-01839: date not valid for month specified");
+
         // Numbers: exact division, zero divisor, decimal rounding, text converted.
         row("division of whole numbers", "SELECT 7 / 2 FROM DUAL", "3.5");
         row("an hour as a fraction", "SELECT 1/24*24 FROM DUAL", "1");
@@ -144,7 +185,7 @@ private slots:
         row("to_char date", "SELECT TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
             "05/03/2024 10:20");
         row("to_char date session format", "SELECT TO_CHAR(TO_DATE('5/3/2024')) FROM DUAL", "05/03/2024");
-        row("invalid date", "SELECT TO_DATE('31/02/2024') FROM DUAL", "ORA-01858");
+        row("invalid date", "SELECT TO_DATE('31/02/2024') FROM DUAL", "ORA-01839: date not valid for month specified");
 
         // Texts: '' is NULL, || skips NULL, SUBSTR from 0, case-sensitive LIKE, accents.
         row("concat skips null", "SELECT 'a' || NULL || 'b' FROM DUAL", "ab");
@@ -263,6 +304,32 @@ private slots:
         row("unknown column", "SELECT NOPE FROM DUAL", "ORA-00904: \"NOPE\": invalid identifier");
         row("unknown table", "SELECT 1 FROM KORVA_MAT.NAO_EXISTE", "ORA-00942: table or view does not exist");
         row("unknown function", "SELECT NAO_EXISTE(1) FROM DUAL", "ORA-00904: \"NAO_EXISTE\": invalid identifier");
+    }
+
+    // Headings as Oracle gives them: the alias, a column's name, or else the
+    // expression's text in capitals without blanks.
+    void headings_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clock and user") << "SELECT SYSDATE, user FROM DUAL" << "SYSDATE|USER";
+        QTest::newRow("expressions") << "SELECT 1 + 1, nvl(null, 'x'), to_char(sysdate, 'dd') FROM DUAL"
+                                     << "1+1|NVL(NULL,'X')|TO_CHAR(SYSDATE,'DD')";
+        QTest::newRow("aliases and columns") << "SELECT D.DUMMY, d.dummy AS outro, 1 \"Um\", SYSDATE hoje FROM DUAL D"
+                                             << "DUMMY|OUTRO|Um|HOJE";
+        QTest::newRow("first branch of a union") << "SELECT 'a' || 'b' FROM DUAL UNION ALL SELECT 'c' X FROM DUAL" << "'A'||'B'";
+    }
+
+    void headings()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Query q(connection.get());
+        q.setSql(sql);
+        q.open();
+        QStringList names;
+        for (const FieldDef& f : q.fieldDefs()) names << f.name;
+        QCOMPARE(names.join(u'|'), expected);
     }
 
     void statement()
