@@ -201,13 +201,18 @@ public:
         // SYSDATE stays one instant while the statement runs and its rows are fetched.
         const engine::StatementClock clock(m_functions);
         data::StatementResult result;
-        if (r.parameterOrder == s.scan.occurrences) {
-            result = runText(s, r.sql, {});
-        } else {
-            // The rewrite moved a parameter: bind in the text's new order.
-            data::sql::ParameterScan scan = s.scan;
-            scan.occurrences = r.parameterOrder;
-            result = runText(data::Statement{s.sql, scan, s.params, s.fetch}, r.sql, {});
+        try {
+            if (r.parameterOrder == s.scan.occurrences) {
+                result = runText(s, r.sql, {});
+            } else {
+                // The rewrite moved a parameter: bind in the text's new order.
+                data::sql::ParameterScan scan = s.scan;
+                scan.occurrences = r.parameterOrder;
+                result = runText(data::Statement{s.sql, scan, s.params, s.fetch}, r.sql, {});
+            }
+        } catch (const DatabaseError& e) {
+            // A constraint's or a column list's fault, as Oracle words it.
+            throw DatabaseError(engine::oracleWriteMessage(e.message(), r.write));
         }
         // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
         for (QString& n : result.names)

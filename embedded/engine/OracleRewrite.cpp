@@ -837,6 +837,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
         const int n = nextSignificant(t, f + 1);
         if (n >= 0 && t[n].isWord(u"ROLE")) return setRole(t);
     }
+    refuseUnsupportedStatement(t);
     if (f >= 0 && (t[f].isWord(u"BEGIN") || t[f].isWord(u"DECLARE"))) {
         if (t[f].isWord(u"DECLARE"))
             fail(QStringLiteral("The embedded engine runs a PL/SQL block only when it holds one call of a server routine"));
@@ -849,6 +850,8 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = rewriteNames(t, routines);
     checkOracleRules(t);
     t = typedComparisons(std::move(t));
+    r.write = writeTarget(t);
+    t = checkedWriteValues(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));
     const std::vector<int> aliases = aliasesUsedInConditions(t);
     if (!aliases.empty()) {

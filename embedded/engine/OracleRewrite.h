@@ -3,6 +3,7 @@
 // so literals, quoted identifiers, comments and parameters pass untouched.
 
 #include "ExpressionTypes.h"
+#include "OracleWrites.h"
 
 #include <QHash>
 #include <QString>
@@ -30,6 +31,7 @@ struct Rewritten {
     // Statement: each result column's type and heading as Oracle gives them;
     // empty for a statement without a select list of its own ("*").
     std::vector<ResultColumn> columns;
+    WriteTarget write;  // Statement: the table an INSERT, UPDATE or DELETE writes
     QString role;       // SetRole: upper-case role name
     QString password;   // SetRole: as written; never logged or shown
 };
