@@ -76,6 +76,8 @@ QString oracleMessage(const QString& message)
         return QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(after(noTable));
     if (message.startsWith(QLatin1String("wrong number of arguments to function")))
         return QStringLiteral("ORA-00909: invalid number of arguments (%1)").arg(message);
+    if (message.startsWith(QLatin1String("SELECTs to the left and right of ")))
+        return QStringLiteral("ORA-01789: query block has incorrect number of result columns");
     if (message.startsWith(QLatin1String("ambiguous column name: ")))
         return QStringLiteral("ORA-00918: column ambiguously defined (%1)").arg(message.mid(23));
     return message;

@@ -4,6 +4,7 @@
 #include "OracleChecks.h"
 #include "QueryBlocks.h"
 #include "TypedComparisons.h"
+#include "BranchTypes.h"
 
 #include "ServerContract.h"
 
@@ -850,6 +851,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = rewriteNames(t, routines);
     checkOracleRules(t);
     t = typedComparisons(std::move(t));
+    t = branchTypes(std::move(t));
     r.write = writeTarget(t);
     t = checkedWriteValues(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));

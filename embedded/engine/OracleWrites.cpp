@@ -142,11 +142,16 @@ WriteTarget writeTarget(const Tokens& t)
 void refuseUnsupportedStatement(const Tokens& t)
 {
     const int first = nextSignificant(t, 0);
-    if (first < 0 || t[first].isOp(u"(")) return;
-    static const char16_t* const runs[] = {u"SELECT", u"WITH", u"INSERT", u"UPDATE", u"DELETE", u"BEGIN", u"DECLARE",
-                                           u"SET", u"COMMIT", u"ROLLBACK"};
-    for (const char16_t* w : runs)
-        if (t[first].isWord(w)) return;
+    if (first < 0) return;
+    // Oracle's statements that change the schema, rights or sessions; SQLite
+    // would run some of them on the server files, or answer in its own words.
+    static const char16_t* const refused[] = {u"ALTER", u"CREATE", u"DROP", u"TRUNCATE", u"MERGE", u"GRANT", u"REVOKE",
+                                              u"RENAME", u"COMMENT", u"LOCK", u"ANALYZE", u"AUDIT", u"NOAUDIT", u"PURGE",
+                                              u"FLASHBACK", u"EXPLAIN", u"CALL", u"SAVEPOINT", u"PRAGMA", u"ATTACH",
+                                              u"DETACH", u"VACUUM", u"REINDEX", u"REPLACE", u"UPSERT"};
+    bool refuse = false;
+    for (const char16_t* w : refused) refuse = refuse || t[first].isWord(w);
+    if (!refuse) return;
     QString words = t[first].text.toUpper();
     const int second = nextSignificant(t, first + 1);
     if (second >= 0 && t[second].kind == TokenKind::Word) words += u' ' + t[second].text.toUpper();
@@ -177,10 +182,10 @@ Tokens checkedWriteValues(Tokens t)
         for (size_t n = items.size(); n-- > 0;) {
             const int c = prevSignificant(t, columns[n].second - 1);
             if (c < 0 || !isName(t[c])) continue;
-            const Tokens value(t.begin() + items[n].first, t.begin() + items[n].second);
-            const Tokens w = wrapped(target, nameOf(t[c]), value);
-            t.erase(t.begin() + items[n].first, t.begin() + items[n].second);
-            t.insert(t.begin() + items[n].first, w.begin(), w.end());
+            const int vf = nextSignificant(t, items[n].first), vl = prevSignificant(t, items[n].second - 1) + 1;
+            const Tokens w = wrapped(target, nameOf(t[c]), Tokens(t.begin() + vf, t.begin() + vl));
+            t.erase(t.begin() + vf, t.begin() + vl);
+            t.insert(t.begin() + vf, w.begin(), w.end());
         }
         return t;
     }
@@ -215,10 +220,11 @@ Tokens checkedWriteValues(Tokens t)
             if (t[k].isOp(u"=")) { eq = k; break; }
         const int c = eq < 0 ? -1 : prevSignificant(t, eq - 1);
         if (c < f || !isName(t[c])) continue;
-        const Tokens value(t.begin() + eq + 1, t.begin() + l);
-        const Tokens w = wrapped(target, nameOf(t[c]), value);
-        t.erase(t.begin() + eq + 1, t.begin() + l);
-        t.insert(t.begin() + eq + 1, w.begin(), w.end());
+        const int vf = nextSignificant(t, eq + 1), vl = prevSignificant(t, l - 1) + 1;
+        if (vf < 0 || vf >= l) continue;
+        const Tokens w = wrapped(target, nameOf(t[c]), Tokens(t.begin() + vf, t.begin() + vl));
+        t.erase(t.begin() + vf, t.begin() + vl);
+        t.insert(t.begin() + vf, w.begin(), w.end());
         const int dot = prevSignificant(t, c - 1);
         if (dot >= f && t[dot].isOp(u".")) t.erase(t.begin() + f, t.begin() + c);
     }

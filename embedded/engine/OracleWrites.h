@@ -26,7 +26,8 @@ struct WriteTarget {
 WriteTarget writeTarget(const data::sql::Tokens& t);
 
 // Throws DatabaseError for a statement the embedded engine does not run
-// (ALTER, CREATE, DROP, TRUNCATE, MERGE, GRANT, ...), naming its first words.
+// (ALTER, CREATE, DROP, TRUNCATE, MERGE, GRANT, PRAGMA, ...), naming its
+// first words.
 void refuseUnsupportedStatement(const data::sql::Tokens& t);
 
 // The values of "INSERT INTO t (cols) VALUES (...)" and "UPDATE t SET c = v"

@@ -230,6 +230,18 @@ private slots:
         row("simple case", "SELECT CASE 2 WHEN 1 THEN 'um' WHEN 2 THEN 'dois' END FROM DUAL", "dois");
         row("case without match", "SELECT CASE WHEN 1 = 2 THEN 'x' END FROM DUAL", "<null>");
         row("user", "SELECT USER FROM DUAL", "DEMO");
+        row("nvl converts to the first's type", "SELECT NVL(TO_NUMBER(NULL), '5') + 1 FROM DUAL", "6");
+        row("nvl with a text that is no number", "SELECT NVL(TO_NUMBER(NULL), 'x') FROM DUAL", "ORA-01722: invalid number");
+        row("decode converts later results", "SELECT DECODE(2, 1, 10, 'dez') FROM DUAL", "ORA-01722: invalid number");
+        row("case of a number and a text", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 'a' END FROM DUAL",
+            "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR");
+        row("coalesce of a date and a number", "SELECT COALESCE(SYSDATE, 1) FROM DUAL",
+            "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        row("union of a number and a text", "SELECT 1 FROM DUAL UNION SELECT NULL FROM DUAL UNION SELECT 'a' FROM DUAL",
+            "ORA-01790: expression must have same datatype as corresponding expression");
+        row("union with a branch of other width", "SELECT 1, 2 FROM DUAL UNION SELECT 1 FROM DUAL",
+            "ORA-01789: query block has incorrect number of result columns");
+        row("union of nulls and numbers", "SELECT NULL X FROM DUAL UNION ALL SELECT 1 FROM DUAL", "<null>;1");
 
         // Sorting: NULL is the greatest value.
         row("nulls last going up", "SELECT X " + x + " ORDER BY X", "a;b;c;<null>");
