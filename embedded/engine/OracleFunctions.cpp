@@ -3,6 +3,7 @@
 #include "OracleAggregates.h"
 #include "OracleArithmetic.h"
 #include "OracleDateFormat.h"
+#include "OracleStrings.h"
 #include "OracleWrites.h"
 #include "OracleValues.h"
 
@@ -431,6 +432,7 @@ FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* sessi
     registerArithmetic(db, context, check);
     registerAggregates(db, check);
     registerWriteChecks(db, check);
+    registerStringFunctions(db, check);
     // A double-quoted name is an identifier, never a string: a misspelt column fails as on Oracle.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     char* err = nullptr;

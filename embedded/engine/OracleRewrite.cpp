@@ -5,6 +5,7 @@
 #include "QueryBlocks.h"
 #include "TypedComparisons.h"
 #include "BranchTypes.h"
+#include "FunctionForms.h"
 
 #include "ServerContract.h"
 
@@ -852,6 +853,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     checkOracleRules(t);
     t = typedComparisons(std::move(t));
     t = branchTypes(std::move(t));
+    t = functionForms(std::move(t));
     r.write = writeTarget(t);
     t = checkedWriteValues(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));

@@ -243,6 +243,40 @@ private slots:
             "ORA-01789: query block has incorrect number of result columns");
         row("union of nulls and numbers", "SELECT NULL X FROM DUAL UNION ALL SELECT 1 FROM DUAL", "<null>;1");
 
+        // More functions and forms.
+        row("initcap", "SELECT INITCAP('câmara de RESFRIAMENTO-2a') FROM DUAL", "Câmara De Resfriamento-2a");
+        row("concat", "SELECT CONCAT('a', NULL) || CONCAT(1, 0.5) FROM DUAL", "a1.5");
+        row("trim leading, trailing, both",
+            "SELECT '[' || TRIM(LEADING '0' FROM '00120') || '|' || TRIM(TRAILING FROM ' a ') || '|' || TRIM(BOTH 'x' FROM 'xaxx') || ']' FROM DUAL",
+            "[120| a|a]");
+        row("trim of two characters", "SELECT TRIM('ab' FROM 'abc') FROM DUAL", "ORA-30001: trim set should have only one character");
+        row("ltrim and rtrim with a set", "SELECT LTRIM('xxaxx', 'x') || '|' || RTRIM('a  ') || '|' || LTRIM('xx', 'x') FROM DUAL", "axx|a|");
+        row("translate", "SELECT TRANSLATE('2024-03-05', '-', '/') || ' ' || TRANSLATE('abc', 'ab', 'x') FROM DUAL", "2024/03/05 xc");
+        row("nullif", "SELECT NULLIF(1, 1) || '|' || NULLIF('a', 'b') FROM DUAL", "|a");
+        row("mod", "SELECT MOD(11, 4) || '/' || MOD(-11, 4) || '/' || MOD(5, 0) || '/' || MOD(7.5, 2) FROM DUAL", "3/-3/5/1.5");
+        row("remainder", "SELECT REMAINDER(11, 4) || '/' || REMAINDER(10, 4) FROM DUAL", "-1/2");
+        row("trunc and round to tens and hundreds", "SELECT TRUNC(1299, -2) || '/' || ROUND(1250, -2) || '/' || ROUND(-15, -1) FROM DUAL",
+            "1200/1300/-20");
+        row("extract from a date",
+            "SELECT EXTRACT(YEAR FROM TO_DATE('05/03/2024')) || '/' || EXTRACT(MONTH FROM TO_DATE('05/03/2024')) || '/' "
+            "|| EXTRACT(DAY FROM TO_DATE('05/03/2024')) FROM DUAL",
+            "2024/3/5");
+        row("extract an hour from a date", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL",
+            "ORA-30076: invalid extract field for extract source");
+        row("ascii and chr", "SELECT ASCII('A') || '/' || CHR(67) || '/' || ASCII('é') || '/' || CHR(50089) FROM DUAL", "65/C/50089/é");
+        row("to_number with a mask", "SELECT TO_NUMBER('1,234.50', '9G999D99') || '/' || TO_NUMBER('-12', 'S99') FROM DUAL", "1234.5/-12");
+        row("to_number that does not fit its mask", "SELECT TO_NUMBER('1234', '999') FROM DUAL", "ORA-01722: invalid number");
+        row("regexp_like with a class and a flag",
+            "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('Câmara 09', '^c[^[:digit:]]+[[:digit:]]{2}$', 'i')", "1");
+        row("regexp_like is case-sensitive", "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('Câmara', '^c')", "0");
+        row("regexp_substr occurrence", "SELECT REGEXP_SUBSTR('lote 12, lote 345', '[0-9]+', 1, 2) FROM DUAL", "345");
+        row("regexp_replace with groups is text",
+            "SELECT REGEXP_REPLACE('05/03/2024', '([0-9]{2})/([0-9]{2})/([0-9]{4})', '\\3-\\2-\\1') FROM DUAL", "2024-03-05");
+        row("regexp_count", "SELECT REGEXP_COUNT('banana', 'an') FROM DUAL", "2");
+        row("minus keeps distinct rows of the first", "SELECT X " + x + " UNION ALL SELECT 'a' FROM DUAL MINUS SELECT 'b' FROM DUAL ORDER BY 1",
+            "a;c;<null>");
+        row("intersect", "SELECT X " + x + " INTERSECT SELECT 'c' FROM DUAL", "c");
+
         // Sorting: NULL is the greatest value.
         row("nulls last going up", "SELECT X " + x + " ORDER BY X", "a;b;c;<null>");
         row("nulls first going down", "SELECT X " + x + " ORDER BY X DESC", "<null>;c;b;a");

@@ -47,7 +47,9 @@ const QSet<QString>& engineWords()
                         QStringLiteral("DISTINCT"), QStringLiteral("ORA_TOPN"), QStringLiteral("LIMIT"),
                         QStringLiteral("ROW_NUMBER"), QStringLiteral("OVER"),
                         // a date compared with a text reads it with TO_DATE; a write checks each value
-                        QStringLiteral("TO_DATE"), QStringLiteral("ORA_COLUMN_VALUE"), QStringLiteral("AS")};
+                        QStringLiteral("TO_DATE"), QStringLiteral("ORA_COLUMN_VALUE"), QStringLiteral("AS"),
+                        // TRIM(LEADING c FROM s), EXTRACT(YEAR FROM d), MINUS
+                        QStringLiteral("ORA_TRIM"), QStringLiteral("ORA_EXTRACT"), QStringLiteral("EXCEPT")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
             w << embedded::sqlFunctionName(it.key());
         return w;
