@@ -1,10 +1,13 @@
 // The catalogue side of the server: folders, users, the role, settings.
 #include "ServerContract.h"
 #include "PasswordHash.h"
+#include "Privileges.h"
 #include "Schema.h"
 #include "ServerChecks.h"
 #include "ServerFiles.h"
 #include "SqliteUtil.h"
+
+#include "platform/files/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,12 +77,26 @@ bool holdsServer(const QString& dir)
     return false;
 }
 
-void removeServerFiles(const QString& dir)
+QStringList serverFilePaths(const QString& dir)
 {
     QStringList files{catalogueFilePath(dir)};
     for (const QString& s : schemaNames())
         files << schemaFilePath(dir, s);
-    for (const QString& f : files) {
+    return files;
+}
+
+void restrictServerFiles(const QString& dir)
+{
+    for (const QString& path : QStringList{dir} + serverFilePaths(dir)) {
+        const QString problem = files::restrictToOwner(path);
+        if (!problem.isEmpty())
+            fail(QStringLiteral("cannot restrict \"%1\" to its owner: %2").arg(path, problem));
+    }
+}
+
+void removeServerFiles(const QString& dir)
+{
+    for (const QString& f : serverFilePaths(dir)) {
         QFile::remove(f);
         QFile::remove(f + QStringLiteral("-journal"));
     }
@@ -90,14 +107,22 @@ std::unique_ptr<sql::Db> openServerFiles(const QString& dir)
     const QString cat = catalogueFilePath(dir);
     if (!QFileInfo(cat).isFile())
         fail(QStringLiteral("no embedded server in %1 (%2 missing)").arg(dir, catalogueFileName()));
-    auto db = std::make_unique<sql::Db>(cat, SQLITE_OPEN_READWRITE);
-    sql::Stmt attach(db->handle(), "ATTACH DATABASE ?1 AS ?2");
-    for (const QString& s : schemaNames()) {
-        const QString path = schemaFilePath(dir, s);
-        if (!QFileInfo(path).isFile())
+    for (const QString& s : schemaNames())
+        if (!QFileInfo(schemaFilePath(dir, s)).isFile())
             fail(QStringLiteral("no embedded server in %1 (%2.db missing)").arg(dir, s));
-        attach.reset().bind(1, path).bind(2, s).run();
+    // As a DBA connects as the database's owner: the owner of the files.
+    for (const QString& path : serverFilePaths(dir))
+        if (!files::ownedByCurrentUser(path))
+            fail(QStringLiteral("The server file \"%1\" belongs to another user: only the owner of the server's files administers it")
+                     .arg(path));
+    auto db = std::make_unique<sql::Db>(cat, SQLITE_OPEN_READWRITE);
+    {
+        sql::Stmt attach(db->handle(), "ATTACH DATABASE ?1 AS ?2");
+        for (const QString& s : schemaNames())
+            attach.reset().bind(1, schemaFilePath(dir, s)).bind(2, s).run();
     }
+    db->session().administrator = true;
+    enforcePrivileges(db->handle(), &db->session());
     return db;
 }
 
@@ -159,6 +184,9 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
         fail(QStringLiteral("%1 already holds an embedded server").arg(dir));
     if (!QDir().mkpath(dir))
         fail(QStringLiteral("cannot create the folder %1").arg(dir));
+    // Closed to others before any file is in it.
+    if (const QString problem = files::restrictToOwner(dir); !problem.isEmpty())
+        fail(QStringLiteral("cannot restrict the folder %1 to its owner: %2").arg(dir, problem));
 
     const QString versionStamp = QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion);
     try {
@@ -187,6 +215,7 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
         }
         addUser = {}; addCompany = {}; addGrant = {}; addRole = {};
         cat.exec(QStringLiteral("COMMIT;"));
+        restrictServerFiles(dir);
     } catch (...) {
         removeServerFiles(dir);
         throw;

@@ -175,6 +175,8 @@ private slots:
         QTest::newRow("two calls") << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; KORVA.SET_NLS_PARAMETERS; END;") << QStringLiteral("one call");
         QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");
         QTest::newRow("set role without password") << QStringLiteral("SET ROLE KORVA_USER") << QStringLiteral("ORA-00922");
+        QTest::newRow("listagg cut after WITHIN") << QStringLiteral("SELECT LISTAGG(x ', ') WITHIN") << QStringLiteral("ORA-30491");
+        QTest::newRow("listagg cut after WITHIN GROUP") << QStringLiteral("SELECT LISTAGG(x, ', ') WITHIN GROUP") << QStringLiteral("ORA-30491");
     }
     void refused()
     {

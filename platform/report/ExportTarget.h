@@ -1,0 +1,14 @@
+#pragma once
+// Where an export may write: a new file or an existing regular file (a
+// symbolic link leads to its file), replaced whole once complete, keeping its
+// mode. Devices, FIFOs, sockets and folders are refused by name.
+
+#include <QString>
+
+namespace report {
+
+// Why the export may not write `fileName` ("é um dispositivo, não um arquivo
+// comum"), or empty when it may: nothing there, or a regular file.
+QString exportTargetProblem(const QString& fileName);
+
+} // namespace report
