@@ -35,6 +35,16 @@ bool isScratchTable(const QString& db, const QString& table)
         && table.compare(QLatin1String("CLAUSULA_IN"), Qt::CaseInsensitive) == 0;
 }
 
+// SQLite's own record of a database's tables; writing it directly is refused
+// by SQLite in defensive mode.
+bool isSchemaTable(const QString& table)
+{
+    return table.compare(QLatin1String("sqlite_master"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("sqlite_temp_master"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("sqlite_schema"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("sqlite_temp_schema"), Qt::CaseInsensitive) == 0;
+}
+
 // What a statement of the definition language does, for the message.
 QString definition(int action)
 {
@@ -64,9 +74,14 @@ QString sessionVerdict(int action, const QString& a1, const QString& a2, const Q
     case SQLITE_TRANSACTION: case SQLITE_SAVEPOINT:
         return {};
     case SQLITE_READ:
-        return isCatalogue(db) ? notFound(a1) : QString();
+        // A table read for no column (count(*)) comes without its database
+        // when unqualified: the catalogue's names resolve to the catalogue.
+        return isCatalogue(db) || (db.isEmpty() && (a1.startsWith(QLatin1String("SRV_"), Qt::CaseInsensitive)
+                                                    || a1.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)))
+                   ? notFound(a1) : QString();
     case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE:
-        if (isScratchTable(db, a1))
+        // A definition writes the schema table first; the definition itself is judged next.
+        if (isScratchTable(db, a1) || isSchemaTable(a1))
             return {};
         return isCatalogue(db) ? notFound(a1) : insufficient(qualified(db, a1));
     case SQLITE_PRAGMA:
@@ -81,6 +96,9 @@ QString sessionVerdict(int action, const QString& a1, const QString& a2, const Q
     case SQLITE_ALTER_TABLE:
         return insufficient(QStringLiteral("ALTER TABLE %1").arg(qualified(a1, a2)));
     default:
+        // ANALYZE first creates its statistics table.
+        if (a1.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive))
+            return insufficient(definition(SQLITE_ANALYZE));
         return insufficient(QStringLiteral("%1 %2").arg(definition(action), qualified(db, a1)).trimmed());
     }
 }

@@ -283,9 +283,14 @@ private slots:
         QVERIFY(c.scalar("SELECT KORVA__SET_NLS_PARAMETERS()").isNull());
         QVERIFY(c.session.nlsApplied);
         QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 0);
-        c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA(12)");
-        QCOMPARE(c.session.empresa, 12.0);
-        QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 12);
+        // A company the user is not granted is refused and the session keeps its own.
+        try {
+            c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA(12)");
+            QFAIL("company 12 taken");
+        } catch (const ServerError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QLatin1String("ORA-01031: insufficient privileges (company 12 is not granted to OPERADOR)")), e.what());
+        }
+        QCOMPARE(c.session.empresa, 0.0);
         c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA('2')");
         QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 2);
         QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(2)").toInt(), 1);
