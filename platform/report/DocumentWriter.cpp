@@ -57,13 +57,8 @@ void writePdf(const Document& document, const QString& fileName)
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, e.message()));
     }
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ReportError(cannotWrite(fileName, reason));
-    }
-    if (!file.commit())
-        throw ReportError(cannotWrite(fileName, file.errorString()));
+    if (const QString failure = commitWhole(file); !failure.isEmpty())
+        throw ReportError(cannotWrite(fileName, failure));
 }
 
 void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage)
@@ -118,8 +113,8 @@ void writePngPages(const Document& document, const QString& baseName, double dpi
             file.cancelWriting();
             throw ReportError(cannotWrite(name, reason));
         }
-        if (!file.commit())
-            throw ReportError(cannotWrite(name, file.errorString()));
+        if (const QString failure = commitWhole(file); !failure.isEmpty())
+            throw ReportError(cannotWrite(name, failure));
     }
 }
 

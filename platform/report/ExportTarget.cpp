@@ -2,6 +2,8 @@
 
 #include "platform/files/FileAccess.h"
 
+#include <QSaveFile>
+
 namespace report {
 
 QString exportTargetProblem(const QString& fileName)
@@ -15,6 +17,16 @@ QString exportTargetProblem(const QString& fileName)
     case files::FileKind::Other: break;
     }
     return QStringLiteral("não é um arquivo comum");
+}
+
+QString commitWhole(QSaveFile& file)
+{
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    return file.commit() ? QString() : file.errorString();
 }
 
 } // namespace report

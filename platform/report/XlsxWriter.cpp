@@ -201,8 +201,8 @@ void writeXlsx(const Document& document, const QString& fileName, const Workbook
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, e.message()));
     }
-    if (!file.commit())
-        throw ReportError(cannotWrite(fileName, file.errorString()));
+    if (const QString failure = commitWhole(file); !failure.isEmpty())
+        throw ReportError(cannotWrite(fileName, failure));
 }
 
 } // namespace report
