@@ -31,13 +31,13 @@ password::Hash readHash(const sql::Stmt& st, int first)
 
 // An old server's hash, just checked, is replaced by the server's own scheme.
 // A catalogue that cannot be written now keeps the old hash, which still checks.
-void rehashIfOld(sqlite3* db, const password::Hash& stored, const char* sql, const QString& name, const QString& password)
+void rehashIfOld(sqlite3* db, const password::Hash& stored, const char* update, const QString& name, const QString& password)
 {
     if (stored.scheme == password::Scheme::Argon2id)
         return;
     const password::Columns c = password::toColumns(password::make(password));
     try {
-        sql::Stmt st(db, sql);
+        sql::Stmt st(db, update);
         st.bind(1, c.salt).bind(2, c.hash).bind(3, c.iterations).bind(4, name).run();
     } catch (const ServerError&) {
     }
