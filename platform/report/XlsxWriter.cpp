@@ -193,7 +193,8 @@ void writeXlsx(const Document& document, const QString& fileName, const Workbook
                 book.add(sheet);
             book.close();
         }
-        if (!file.open(QIODevice::WriteOnly))
+        // Unbuffered: a write the disk refuses fails at once, with the system's reason.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw ReportError(file.errorString());
         copyZipEditingPart(scratch.path(), file, QStringLiteral("docProps/app.xml"),
                            [&](const QByteArray& xml) { return withApplication(xml, properties.application); });
