@@ -1,10 +1,13 @@
 // The catalogue side of the server: folders, users, the role, settings.
 #include "ServerContract.h"
 #include "PasswordHash.h"
+#include "Privileges.h"
 #include "Schema.h"
 #include "ServerChecks.h"
 #include "ServerFiles.h"
 #include "SqliteUtil.h"
+
+#include "platform/files/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +26,21 @@ QString oracleName(const QString& name) { return name.trimmed().toUpper(); }
 
 password::Hash readHash(const sql::Stmt& st, int first)
 {
-    password::Hash h;
-    h.salt = QByteArray::fromHex(st.text(first).toLatin1());
-    h.digest = QByteArray::fromHex(st.text(first + 1).toLatin1());
-    h.iterations = int(st.int64(first + 2));
-    return h;
+    return password::fromColumns(st.text(first), st.text(first + 1), st.int64(first + 2));
+}
+
+// An old server's hash, just checked, is replaced by the server's own scheme.
+// A catalogue that cannot be written now keeps the old hash, which still checks.
+void rehashIfOld(sqlite3* db, const password::Hash& stored, const char* update, const QString& name, const QString& password)
+{
+    if (stored.scheme == password::Scheme::Argon2id)
+        return;
+    const password::Columns c = password::toColumns(password::make(password));
+    try {
+        sql::Stmt st(db, update);
+        st.bind(1, c.salt).bind(2, c.hash).bind(3, c.iterations).bind(4, name).run();
+    } catch (const ServerError&) {
+    }
 }
 
 // Spends the same work as a real check, so a missing user answers as slowly as a wrong password.
@@ -74,12 +87,26 @@ bool holdsServer(const QString& dir)
     return false;
 }
 
-void removeServerFiles(const QString& dir)
+QStringList serverFilePaths(const QString& dir)
 {
     QStringList files{catalogueFilePath(dir)};
     for (const QString& s : schemaNames())
         files << schemaFilePath(dir, s);
-    for (const QString& f : files) {
+    return files;
+}
+
+void restrictServerFiles(const QString& dir)
+{
+    for (const QString& path : QStringList{dir} + serverFilePaths(dir)) {
+        const QString problem = files::restrictToOwner(path);
+        if (!problem.isEmpty())
+            fail(QStringLiteral("cannot restrict \"%1\" to its owner: %2").arg(path, problem));
+    }
+}
+
+void removeServerFiles(const QString& dir)
+{
+    for (const QString& f : serverFilePaths(dir)) {
         QFile::remove(f);
         QFile::remove(f + QStringLiteral("-journal"));
     }
@@ -90,14 +117,22 @@ std::unique_ptr<sql::Db> openServerFiles(const QString& dir)
     const QString cat = catalogueFilePath(dir);
     if (!QFileInfo(cat).isFile())
         fail(QStringLiteral("no embedded server in %1 (%2 missing)").arg(dir, catalogueFileName()));
-    auto db = std::make_unique<sql::Db>(cat, SQLITE_OPEN_READWRITE);
-    sql::Stmt attach(db->handle(), "ATTACH DATABASE ?1 AS ?2");
-    for (const QString& s : schemaNames()) {
-        const QString path = schemaFilePath(dir, s);
-        if (!QFileInfo(path).isFile())
+    for (const QString& s : schemaNames())
+        if (!QFileInfo(schemaFilePath(dir, s)).isFile())
             fail(QStringLiteral("no embedded server in %1 (%2.db missing)").arg(dir, s));
-        attach.reset().bind(1, path).bind(2, s).run();
+    // As a DBA connects as the database's owner: the owner of the files.
+    for (const QString& path : serverFilePaths(dir))
+        if (!files::ownedByCurrentUser(path))
+            fail(QStringLiteral("The server file \"%1\" belongs to another user: only the owner of the server's files administers it")
+                     .arg(path));
+    auto db = std::make_unique<sql::Db>(cat, SQLITE_OPEN_READWRITE);
+    {
+        sql::Stmt attach(db->handle(), "ATTACH DATABASE ?1 AS ?2");
+        for (const QString& s : schemaNames())
+            attach.reset().bind(1, schemaFilePath(dir, s)).bind(2, s).run();
     }
+    db->session().administrator = true;
+    enforcePrivileges(db->handle(), &db->session());
     return db;
 }
 
@@ -115,10 +150,13 @@ ServerSession logOn(sqlite3* db, const QString& user, const QString& password)
     }
     const password::Hash stored = readHash(st, 0);
     const bool locked = st.int64(3) != 0;
+    st = sql::Stmt();
     if (!password::verify(password, stored))
         fail(QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     if (locked)
         fail(QStringLiteral("ORA-28000: the account is locked"));
+    rehashIfOld(db, stored, "UPDATE main.SRV_USER SET PASSWORD_SALT = ?1, PASSWORD_HASH = ?2, PASSWORD_ITERATIONS = ?3 "
+                            "WHERE USER_NAME = ?4", name, password);
 
     ServerSession session;
     session.user = name;
@@ -139,8 +177,12 @@ void setRole(sqlite3* db, ServerSession& session, const QString& role, const QSt
         burnCheck(password);
         fail(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(name));
     }
-    if (password.isEmpty() || !password::verify(password, readHash(st, 0)))
+    const password::Hash stored = readHash(st, 0);
+    st = sql::Stmt();
+    if (password.isEmpty() || !password::verify(password, stored))
         fail(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name));
+    rehashIfOld(db, stored, "UPDATE main.SRV_ROLE SET PASSWORD_SALT = ?1, PASSWORD_HASH = ?2, PASSWORD_ITERATIONS = ?3 "
+                            "WHERE ROLE_NAME = ?4", name, password);
     session.roleEnabled = true;
 }
 
@@ -159,6 +201,9 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
         fail(QStringLiteral("%1 already holds an embedded server").arg(dir));
     if (!QDir().mkpath(dir))
         fail(QStringLiteral("cannot create the folder %1").arg(dir));
+    // Closed to others before any file is in it.
+    if (const QString problem = files::restrictToOwner(dir); !problem.isEmpty())
+        fail(QStringLiteral("cannot restrict the folder %1 to its owner: %2").arg(dir, problem));
 
     const QString versionStamp = QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion);
     try {
@@ -172,21 +217,20 @@ void createServer(const QString& dir, const QList<UserSpec>& users, const QStrin
         sql::Stmt addUser(cat.handle(), "INSERT INTO SRV_USER(USER_NAME, PASSWORD_SALT, PASSWORD_HASH, PASSWORD_ITERATIONS) VALUES (?1, ?2, ?3, ?4)");
         sql::Stmt addCompany(cat.handle(), "INSERT OR IGNORE INTO SRV_USER_COMPANY(USER_NAME, CODIGO_EMPRESA) VALUES (?1, ?2)");
         sql::Stmt addGrant(cat.handle(), "INSERT OR IGNORE INTO SRV_ROLE_GRANT(ROLE_NAME, USER_NAME) VALUES (?1, ?2)");
-        const password::Hash role = password::make(rolePassword);
+        const password::Columns role = password::toColumns(password::make(rolePassword));
         sql::Stmt addRole(cat.handle(), "INSERT INTO SRV_ROLE(ROLE_NAME, PASSWORD_SALT, PASSWORD_HASH, PASSWORD_ITERATIONS) VALUES (?1, ?2, ?3, ?4)");
-        addRole.bind(1, kRole).bind(2, QString::fromLatin1(role.salt.toHex()))
-            .bind(3, QString::fromLatin1(role.digest.toHex())).bind(4, role.iterations).run();
+        addRole.bind(1, kRole).bind(2, role.salt).bind(3, role.hash).bind(4, role.iterations).run();
         for (const UserSpec& u : users) {
             const QString name = oracleName(u.name);
-            const password::Hash h = password::make(u.password);
-            addUser.reset().bind(1, name).bind(2, QString::fromLatin1(h.salt.toHex()))
-                .bind(3, QString::fromLatin1(h.digest.toHex())).bind(4, h.iterations).run();
+            const password::Columns h = password::toColumns(password::make(u.password));
+            addUser.reset().bind(1, name).bind(2, h.salt).bind(3, h.hash).bind(4, h.iterations).run();
             for (int c : u.companies)
                 addCompany.reset().bind(1, name).bind(2, c).run();
             addGrant.reset().bind(1, kRole).bind(2, name).run();
         }
         addUser = {}; addCompany = {}; addGrant = {}; addRole = {};
         cat.exec(QStringLiteral("COMMIT;"));
+        restrictServerFiles(dir);
     } catch (...) {
         removeServerFiles(dir);
         throw;

@@ -1,6 +1,7 @@
 // The server's packages, procedures and functions, registered per connection.
 // The package functions run once per carcass side of a report (tens of thousands
 // of calls), so each keeps its statement prepared for the life of the connection.
+#include "Privileges.h"
 #include "ServerContract.h"
 #include "FileIdentity.h"
 
@@ -252,8 +253,12 @@ Context::~Context()
         registry().erase(it);
 }
 
-using Holder = std::shared_ptr<Context>;
-Context* ctxOf(sqlite3_context* c) { return static_cast<Holder*>(sqlite3_user_data(c))->get(); }
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+struct Holder {
+    std::shared_ptr<Context> context;
+    Fn fn = nullptr;
+};
+Context* ctxOf(sqlite3_context* c) { return static_cast<Holder*>(sqlite3_user_data(c))->context.get(); }
 
 // A numeric argument the Oracle way: numbers as they are, numeric text converted,
 // anything else "ORA-01722". Returns false for NULL (and after reporting an error).
@@ -352,13 +357,45 @@ void fnSetNls(sqlite3_context* c, int, sqlite3_value**)
     sqlite3_result_null(c);
 }
 
+// 1 when the session's user is granted the company, 0 when not, -1 after reporting an error.
+int granted(sqlite3_context* c, double company)
+{
+    sqlite3_stmt* st = prepared(c, StPermissao);
+    if (!st)
+        return -1;
+    const QByteArray user = ctxOf(c)->session->user.toUtf8();
+    sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+    bindNumber(st, 2, company);
+    const int rc = sqlite3_step(st);
+    const int result = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+    if (result < 0)
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return result;
+}
+
+// A session takes only a company its user is granted; NULL (or 0) is no company.
 void fnSetEmpresa(sqlite3_context* c, int, sqlite3_value** argv)
 {
     double v = 0;
     const Arg a = numberArg(c, argv[0], v);
     if (a == Arg::Error)
         return;
-    ctxOf(c)->session->empresa = a == Arg::Ok ? v : 0;
+    ServerSession* session = ctxOf(c)->session;
+    const double company = a == Arg::Ok ? v : 0;
+    if (company != 0 && !session->administrator) {
+        const int g = granted(c, company);
+        if (g < 0)
+            return;
+        if (g == 0) {
+            const QByteArray message = QStringLiteral("ORA-01031: insufficient privileges (company %1 is not granted to %2)")
+                                           .arg(QString::number(company, 'g', 15), session->user).toUtf8();
+            sqlite3_result_error(c, message.constData(), int(message.size()));
+            return;
+        }
+    }
+    session->empresa = company;
     sqlite3_result_null(c);
 }
 
@@ -377,19 +414,9 @@ void fnPermissaoEmpresa(sqlite3_context* c, int, sqlite3_value** argv)
         sqlite3_result_int(c, 0);
         return;
     }
-    sqlite3_stmt* st = prepared(c, StPermissao);
-    if (!st)
-        return;
-    const QByteArray user = ctxOf(c)->session->user.toUtf8();
-    sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
-    bindNumber(st, 2, company);
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-        sqlite3_result_int(c, rc == SQLITE_ROW ? 1 : 0);
-    else
-        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    const int g = granted(c, company);
+    if (g >= 0)
+        sqlite3_result_int(c, g);
 }
 
 void finish(sqlite3_stmt* st)
@@ -623,7 +650,6 @@ void lotText(sqlite3_context* c, sqlite3_value** argv, StatementId which)
 void fnPecuarista(sqlite3_context* c, int, sqlite3_value** argv) { lotText(c, argv, StPecuarista); }
 void fnPropriedade(sqlite3_context* c, int, sqlite3_value** argv) { lotText(c, argv, StPropriedade); }
 
-using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 struct Routine { const char* dotted; int args; bool procedure; Fn fn; };
 
 const Routine kRoutines[] = {
@@ -639,6 +665,15 @@ const Routine kRoutines[] = {
 };
 
 void deleteHolder(void* p) { delete static_cast<Holder*>(p); }
+
+// Every routine is the server's own code: its statements read what the
+// session's user may not (the catalogue's grants).
+void asServer(sqlite3_context* c, int argc, sqlite3_value** argv)
+{
+    const Holder* h = static_cast<Holder*>(sqlite3_user_data(c));
+    const ServerWork work(h->context->session);
+    h->fn(c, argc, argv);
+}
 
 // SQLite reports a close before it checks for open statements: finalizing the cached
 // ones here lets the connection's owner close it without knowing about them.
@@ -666,8 +701,8 @@ void registerServerRoutines(sqlite3* db, ServerSession* session)
     sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, onTrace, nullptr);
     for (const Routine& r : kRoutines) {
         const QByteArray name = sqlFunctionName(QString::fromLatin1(r.dotted)).toUtf8();
-        const int rc = sqlite3_create_function_v2(db, name.constData(), r.args, SQLITE_UTF8, new Holder(ctx),
-                                                  r.fn, nullptr, nullptr, deleteHolder);
+        const int rc = sqlite3_create_function_v2(db, name.constData(), r.args, SQLITE_UTF8, new Holder{ctx, r.fn},
+                                                  asServer, nullptr, nullptr, deleteHolder);
         if (rc != SQLITE_OK)
             throw ServerError(QStringLiteral("cannot register %1: %2")
                                   .arg(QString::fromLatin1(r.dotted), QString::fromUtf8(sqlite3_errmsg(db))).toStdString());

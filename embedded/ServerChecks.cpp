@@ -3,6 +3,8 @@
 #include "ServerContract.h"
 #include "ServerFiles.h"
 
+#include "platform/files/FileAccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -112,6 +114,11 @@ void checkServerFolder(const QString& dir)
         fail(QStringLiteral("\"%1\" is a file, not a server folder").arg(dir));
     if (!folder.isReadable() || !folder.isExecutable())
         fail(QStringLiteral("The server folder \"%1\" cannot be read (permission denied)").arg(dir));
+    // Whoever may write into the folder may put files of their own in place of the server's.
+    if (const QString others = files::writableByOthers(dir); !others.isEmpty())
+        fail(QStringLiteral("The server folder \"%1\" is refused: users other than its owner can write into it "
+                            "(%2) and so replace the server's files; make it the owner's alone (chmod 700)")
+                 .arg(dir, others));
     QStringList files{catalogueFilePath(dir)};
     for (const QString& s : schemaNames())
         files << schemaFilePath(dir, s);

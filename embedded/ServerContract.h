@@ -37,6 +37,9 @@ struct ServerSession {
     bool roleEnabled = false;     // SET ROLE KORVA_USER succeeded
     bool nlsApplied = false;      // SET_NLS_PARAMETERS ran
     double clockOffsetDays = 0;   // server clock minus machine clock, in days (server setting)
+    bool administrator = false;   // the server's own tools: no logon, every table writable
+    int serverWork = 0;           // > 0 while the server's own statements run (Privileges.h)
+    QString refusal;              // the Oracle error of the last statement the privileges refused
 };
 
 // Schema files of a server folder, attached under these names ("<NAME>.db").

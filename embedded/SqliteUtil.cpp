@@ -1,6 +1,8 @@
 #include "SqliteUtil.h"
 #include "ServerContract.h"
 
+#include <utility>
+
 namespace embedded::sql {
 
 void raise(sqlite3* db, const QString& context)
@@ -31,7 +33,9 @@ void Db::exec(const QString& sql)
 {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "unknown error");
+        const QString refusal = std::exchange(session_.refusal, QString());
+        const QString msg = (sqlite3_errcode(db_) & 0xff) == SQLITE_AUTH && !refusal.isEmpty()
+                                ? refusal : QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);
         throw ServerError(msg.toStdString());
     }

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include "ServerContract.h"
+
 namespace embedded::sql {
 
 // Owns a connection opened by the server itself (catalogue tools, generator).
@@ -18,8 +20,11 @@ public:
     Db& operator=(const Db&) = delete;
     sqlite3* handle() const { return db_; }
     void exec(const QString& sql);            // one or more statements, no results
+    // The session whose privileges hold on this connection, when any (Privileges.h).
+    ServerSession& session() { return session_; }
 private:
     sqlite3* db_ = nullptr;
+    ServerSession session_;
 };
 
 // A prepared statement; reset and cleared bindings on every rebind.

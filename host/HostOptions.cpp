@@ -2,11 +2,35 @@
 
 #include "host/HostPlatform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace host {
 namespace {
+// An argument quoted in a message: at most 40 bytes (whole UTF-8 characters),
+// control characters as \xNN, "..." where it was cut.
+std::string quoted(const std::string& s)
+{
+    constexpr size_t kLimit = 40;
+    size_t end = std::min(s.size(), kLimit);
+    while (end < s.size() && end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    std::string out = "\"";
+    static const char hex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += char(c);
+        }
+    }
+    return out + (end < s.size() ? "...\"" : "\"");
+}
+
 bool isCompanyCode(const std::string& s)
 {
     if (s.empty() || s.size() > 9)
@@ -84,7 +108,7 @@ Options parseOptions(int argc, char** argv)
         else if (a == "--company") {
             o.company = value(i, a);
             if (!isCompanyCode(*o.company))
-                throw std::invalid_argument("--company needs a whole number, got \"" + *o.company + "\"");
+                throw std::invalid_argument("--company needs a whole number, got " + quoted(*o.company));
         } else if (a == "--modal")
             o.modal = true;
         else if (a == "--non-modal")
@@ -119,7 +143,7 @@ Options parseOptions(int argc, char** argv)
         else if (a == "--password" || a.rfind("--password=", 0) == 0)
             throw std::invalid_argument("a password is never taken from the command line; set ERP_PASSWORD or type it at the prompt");
         else
-            throw std::invalid_argument("unknown option \"" + a + "\" (see --help)");
+            throw std::invalid_argument("unknown option " + quoted(a) + " (see --help)");
     }
     if (o.modulePath.empty())
         o.modulePath = defaultModulePath();
@@ -137,7 +161,7 @@ Options parseOptions(int argc, char** argv)
         if (o.line.empty() || o.date.empty())
             throw std::invalid_argument("--pdf needs --line N and --date dd/mm/yyyy");
         if (!isCompanyCode(o.line))
-            throw std::invalid_argument("--line needs a whole number, got \"" + o.line + "\"");
+            throw std::invalid_argument("--line needs a whole number, got " + quoted(o.line));
         o.headless = true;
     }
     return o;

@@ -10,6 +10,7 @@
 #include "platform/app/MessageBox.h"
 #include "platform/app/ReportFonts.h"
 #include "platform/app/Error.h"
+#include "platform/app/Excerpt.h"
 #include "platform/data/Connection.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/LookupComboBox.h"
@@ -192,7 +193,7 @@ std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> formularioPreenchido(const R
     const QString dataTexto = QString::fromUtf8(pedido->dataAbate ? pedido->dataAbate : "");
     const QDate data = QDate::fromString(dataTexto, QStringLiteral("dd/MM/yyyy"));
     if (!data.isValid())
-        throw app::Error(QStringLiteral("Data do Abate inválida: \"%1\" (use dd/mm/aaaa).").arg(dataTexto));
+        throw app::Error(QStringLiteral("Data do Abate inválida: \"%1\" (use dd/mm/aaaa).").arg(app::excerpt(dataTexto)));
 
     std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> form(new TF_RMapeamentoCamaraResfriamentoV7(nullptr));
     form->FormShow();

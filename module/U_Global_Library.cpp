@@ -106,12 +106,13 @@ void TGlobal_Library::FormCreate()
     SQLconectionThreads->close();
 }
 
-QString TGlobal_Library::setRoleStatement(const QString& senhaRole, const QString& iniPath)
+QString TGlobal_Library::setRoleStatement(const QString& senhaRole, const QString& iniPath, const QString& whyMissing)
 {
     // Oracle cannot bind a password here: it is written into the text, so only
     // characters that cannot change the statement are accepted, as a quoted identifier.
     if (senhaRole.isEmpty())
-        throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) não está configurada em %1.").arg(iniPath));
+        throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) não está configurada em %1%2.")
+                             .arg(iniPath, whyMissing.isEmpty() ? QString() : QStringLiteral(": ") + whyMissing));
     for (QChar ch : senhaRole) {
         const char16_t u = ch.unicode();
         const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
@@ -138,9 +139,15 @@ void TGlobal_Library::prepararSessao(data::Connection& connection)
 {
     const app::ModuleSettings settings = app::ModuleSettings::load();
     const QString senha = settings.senhaRole;
+    // A role password others may change is not used; one they may read is said.
+    if (!settings.fileRefusal.isEmpty())
+        throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) em %1 não é usada: %2.")
+                             .arg(settings.iniPath, settings.fileRefusal));
+    if (!settings.fileWarning.isEmpty())
+        qWarning("R08: %s", qPrintable(settings.fileWarning));
     data::Query q(&connection);
     try {
-        q.setSql(setRoleStatement(senha, settings.iniPath));
+        q.setSql(setRoleStatement(senha, settings.iniPath, settings.fileProblem));
         q.execSql();
     } catch (const data::DatabaseError& e) {
         throw data::DatabaseError(withoutSecret(e.message(), senha));

@@ -35,7 +35,9 @@ public:
 
     // The SET ROLE statement for a role password. Throws app::Error when the
     // password is empty or has characters other than letters, digits, _ $ #.
-    static QString setRoleStatement(const QString& senhaRole, const QString& iniPath = QStringLiteral("r08.ini"));
+    // whyMissing: why the settings file gave no password, told with the refusal.
+    static QString setRoleStatement(const QString& senhaRole, const QString& iniPath = QStringLiteral("r08.ini"),
+                                    const QString& whyMissing = {});
     // Folder of the log files ("<host executable folder>/LogPDV/").
     static QString logFolder();
 

@@ -2,7 +2,8 @@
 # Configures and builds everything into build/ (or $R08_BUILD_DIR).
 # R08_SANITIZE=1: the sanitizer build (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, fuzz targets with libFuzzer); give it its own
-# folder, e.g. R08_BUILD_DIR=build-sanitize.
+# folder, e.g. R08_BUILD_DIR=build-sanitize. R08_FUZZ_SECONDS: how long each
+# fuzz target runs there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${R08_BUILD_DIR:-$root/build}"
@@ -10,5 +11,7 @@ args=(-DCMAKE_BUILD_TYPE="${R08_BUILD_TYPE:-RelWithDebInfo}")
 if [ "${R08_SANITIZE:-0}" = 1 ]; then
   args+=(-DR08_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fi
+# Seconds each fuzz target runs in the sanitizer build's suite (CI: 300).
+args+=(-DR08_FUZZ_SECONDS="${R08_FUZZ_SECONDS:-4}")
 cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
-      libsqlite3-dev libssl-dev unixodbc unixodbc-dev libsqliteodbc
+      libsqlite3-dev libssl-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc
       fonts-liberation poppler-utils xvfb xauth ccache qpdf
       libharfbuzz-dev libdeflate-dev
       libxlsxwriter-dev libminizip-dev unzip

@@ -6,6 +6,13 @@
 //
 //   ERP_PASSWORD=... sql-console --server DIR --user NAME [--company N]
 //                    [--param NAME=VALUE ...] [FILE]
+//   sql-console --admin --server DIR [--param NAME=VALUE ...] [FILE]
+//
+// --admin is the administrator's session, for the owner of the server's
+// files (as a DBA connects as the database's owner): no logon, plain SQLite
+// statements on the catalogue and the schema files, every table writable, no
+// file outside the server folder. A user's session reads the plant's tables
+// and writes only its scratch table.
 //
 // A parameter's value is a number (12, 3.5), a text in single quotes ('MI'),
 // a date (05/03/2026, or with hh:mi:ss), or NULL. Output: NULL as "NULL",
@@ -18,6 +25,9 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Query.h"
 
+#include "embedded/ServerFiles.h"
+#include "embedded/SqliteUtil.h"
+
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QFile>
@@ -27,6 +37,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -172,6 +183,83 @@ bool run(data::Connection& connection, const QString& sql, const QHash<QString, 
     return false;
 }
 
+// Binds a parameter of the administrator's plain SQLite statement.
+void bindAdmin(sqlite3_stmt* st, int i, const ParamValue& v)
+{
+    switch (v.kind) {
+    case ParamValue::Null: sqlite3_bind_null(st, i); break;
+    case ParamValue::Number: sqlite3_bind_double(st, i, v.number); break;
+    case ParamValue::Text: {
+        const QByteArray t = v.text.toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case ParamValue::Date: {
+        const QByteArray t = v.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QVariant adminCell(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return double(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, c);
+    case SQLITE_BLOB: return QStringLiteral("<%1 bytes>").arg(sqlite3_column_bytes(st, c));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    }
+}
+
+// One statement of the administrator's session; false when it failed.
+bool runAdmin(embedded::sql::Db& db, const QString& sql, const QHash<QString, ParamValue>& params, QTextStream& out)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    QString error;
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    } else if (st) {
+        for (int i = 1; i <= sqlite3_bind_parameter_count(st) && error.isEmpty(); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(st, i)).mid(1).toUpper();
+            const auto it = params.constFind(name);
+            if (it == params.constEnd())
+                error = QStringLiteral("ORA-01008: not all variables bound (:%1 has no --param)").arg(name);
+            else
+                bindAdmin(st, i, *it);
+        }
+        const int columns = sqlite3_column_count(st);
+        QStringList header;
+        for (int c = 0; c < columns; ++c)
+            header << QString::fromUtf8(sqlite3_column_name(st, c));
+        QString rows;
+        int rc = SQLITE_DONE;
+        while (error.isEmpty() && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c)
+                cells << cellText(adminCell(st, c));
+            rows += cells.join(u'\t') + u'\n';
+        }
+        if (error.isEmpty() && rc != SQLITE_DONE)
+            error = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        if (error.isEmpty()) {
+            if (columns > 0)
+                out << header.join(u'\t') << u'\n' << rows << u'\n';
+            else
+                out << QStringLiteral("OK (%1 rows)\n\n").arg(sqlite3_changes(db.handle()));
+        }
+    }
+    sqlite3_finalize(st);
+    if (error.isEmpty())
+        return true;
+    const QString refusal = std::exchange(db.session().refusal, QString());
+    out << QStringLiteral("ERROR: ") << (refusal.isEmpty() ? error : refusal) << QStringLiteral("\n\n");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +274,7 @@ int main(int argc, char** argv)
     p.setApplicationDescription(QStringLiteral("Runs statements on the embedded server as the module would (password in ERP_PASSWORD)."));
     p.addHelpOption();
     p.addOption({QStringLiteral("server"), QStringLiteral("Server folder."), QStringLiteral("DIR")});
+    p.addOption({QStringLiteral("admin"), QStringLiteral("The administrator's session (owner of the server's files): plain SQLite, no logon.")});
     p.addOption({QStringLiteral("user"), QStringLiteral("User name."), QStringLiteral("NAME")});
     p.addOption({QStringLiteral("company"), QStringLiteral("Company of the session."), QStringLiteral("N")});
     p.addOption({QStringLiteral("param"), QStringLiteral("A parameter's value: number, 'text', dd/mm/yyyy or NULL (repeatable)."),
@@ -197,8 +286,9 @@ int main(int argc, char** argv)
     p.process(arguments);
 
     QTextStream err(stderr);
-    if (!p.isSet(QStringLiteral("server")) || !p.isSet(QStringLiteral("user"))) {
-        err << "sql-console: --server and --user are needed (see --help)\n";
+    const bool admin = p.isSet(QStringLiteral("admin"));
+    if (!p.isSet(QStringLiteral("server")) || admin == p.isSet(QStringLiteral("user"))) {
+        err << "sql-console: --server with either --user or --admin is needed (see --help)\n";
         return 2;
     }
     QHash<QString, ParamValue> params;
@@ -232,6 +322,23 @@ int main(int argc, char** argv)
             return 2;
         }
         input = QString::fromUtf8(in.readAll());
+    }
+
+    if (admin) {
+        QTextStream out(stdout);
+        bool allOk = true;
+        try {
+            const auto db = embedded::openServerFiles(p.value(QStringLiteral("server")));
+            for (const QString& sql : splitStatements(input))
+                allOk = runAdmin(*db, sql, params, out) && allOk;
+        } catch (const std::exception& e) {
+            err << "sql-console: " << QString::fromLocal8Bit(e.what()) << '\n';
+            LibExit();
+            return 2;
+        }
+        out.flush();
+        LibExit();
+        return allOk ? 0 : 1;
     }
 
     data::Connection& connection = conexaoGlobal();

@@ -13,7 +13,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QHash>
 #include <QList>
 #include <QRandomGenerator>
@@ -529,6 +532,94 @@ DemoSummary Generator::run()
 
 } // namespace
 
+namespace {
+
+// The module settings written beside their place, complete, and put in place
+// by commit(): the driver and the role password in [R08], other keys kept.
+// The file is private to its owner from its first byte.
+class StagedSettings {
+public:
+    StagedSettings(const QString& path, const QString& rolePassword) : m_path(path)
+    {
+        const QFileInfo info(path);
+        if (info.isDir())
+            fail(QStringLiteral("it is a folder"));
+        if (!QDir().mkpath(info.absolutePath()))
+            fail(QStringLiteral("cannot create the folder"));
+        m_temp.setFileTemplate(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+        if (!m_temp.open())
+            fail(m_temp.errorString());
+        m_temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile old(path);
+        if (old.exists()) {
+            if (!old.open(QIODevice::ReadOnly))
+                fail(old.errorString());
+            if (m_temp.write(old.readAll()) < 0 || !m_temp.flush())
+                fail(m_temp.errorString());
+        }
+        m_temp.close();
+        QSettings s(m_temp.fileName(), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("R08"));
+        s.setValue(QStringLiteral("Driver"), QStringLiteral("EMBEDDED"));
+        s.setValue(QStringLiteral("SenhaRole"), rolePassword);
+        s.endGroup();
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            fail(QStringLiteral("the settings could not be saved"));
+        QFile::setPermissions(m_temp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void commit()
+    {
+        QFile::remove(m_path + QStringLiteral(".previous"));
+        const bool hadOld = QFileInfo::exists(m_path);
+        if (hadOld && !QFile::rename(m_path, m_path + QStringLiteral(".previous")))
+            fail(QStringLiteral("the old file cannot be moved aside"));
+        if (!QFile::rename(m_temp.fileName(), m_path)) {
+            if (hadOld)
+                QFile::rename(m_path + QStringLiteral(".previous"), m_path);
+            fail(QStringLiteral("the new file cannot be put in place"));
+        }
+        m_temp.setAutoRemove(false);
+        QFile::remove(m_path + QStringLiteral(".previous"));
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw ServerError(QStringLiteral("cannot write the settings file %1: %2").arg(m_path, why).toStdString());
+    }
+
+    QString m_path;
+    QTemporaryFile m_temp;
+};
+
+// The server's own file names, the catalogue last: it marks a complete server.
+QStringList serverFileNames()
+{
+    QStringList names;
+    for (const QString& s : schemaNames())
+        names << s + QStringLiteral(".db");
+    return names << catalogueFileName();
+}
+
+// Moves the named files from one folder to another; on a failure, moves back
+// what it moved and throws.
+void moveFiles(const QStringList& names, const QString& from, const QString& to)
+{
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!QFileInfo::exists(QDir(from).filePath(names[i])))
+            continue;
+        if (!QFile::rename(QDir(from).filePath(names[i]), QDir(to).filePath(names[i]))) {
+            for (qsizetype j = i - 1; j >= 0; --j)
+                QFile::rename(QDir(to).filePath(names[j]), QDir(from).filePath(names[j]));
+            throw ServerError(QStringLiteral("cannot move %1 from %2 into %3").arg(names[i], from, to).toStdString());
+        }
+    }
+}
+
+} // namespace
+
 DemoSummary generate(const DemoOptions& options)
 {
     if (options.outDir.isEmpty())
@@ -549,35 +640,59 @@ DemoSummary generate(const DemoOptions& options)
         staging = std::make_unique<QTemporaryDir>(QDir(options.outDir).filePath(QStringLiteral(".make-demo-db-XXXXXX")));
         if (!staging->isValid())
             throw ServerError(QStringLiteral("cannot create a work folder in %1").arg(options.outDir).toStdString());
-        target = staging->path();
+        target = QDir(staging->path()).filePath(QStringLiteral("new"));
     }
     const QString rolePassword = options.rolePassword.isEmpty() ? password::randomToken(29) : options.rolePassword;
     createServer(target, {{options.userName, options.userPassword, {1, 2, 3}}}, rolePassword);
 
     DemoSummary summary;
+    std::unique_ptr<StagedSettings> settings;
     try {
-        auto files = openServerFiles(target);
-        for (const QString& s : schemaNames())
-            files->exec(QStringLiteral("PRAGMA %1.synchronous = OFF; PRAGMA %1.journal_mode = MEMORY;").arg(s));
-        files->exec(QStringLiteral("BEGIN"));
-        Generator g(options, files->handle());
-        summary = g.run();
-        files->exec(QStringLiteral("COMMIT"));
-        // The planner keeps the statistics the server was created with (a plant's shape):
-        // gathered here, they would make plans depend on how many days the demo holds.
+        {
+            auto files = openServerFiles(target);
+            for (const QString& s : schemaNames())
+                files->exec(QStringLiteral("PRAGMA %1.synchronous = OFF; PRAGMA %1.journal_mode = MEMORY;").arg(s));
+            files->exec(QStringLiteral("BEGIN"));
+            Generator g(options, files->handle());
+            summary = g.run();
+            files->exec(QStringLiteral("COMMIT"));
+            // The planner keeps the statistics the server was created with (a plant's shape):
+            // gathered here, they would make plans depend on how many days the demo holds.
+        }
+        if (!options.settingsFile.isEmpty())
+            settings = std::make_unique<StagedSettings>(options.settingsFile, rolePassword);
+        if (!replacing && settings)
+            settings->commit();
     } catch (...) {
         removeServerFiles(target);
         throw;
     }
     if (replacing) {
-        removeServerFiles(options.outDir);
-        QStringList names{catalogueFileName()};
-        for (const QString& s : schemaNames())
-            names << s + QStringLiteral(".db");
-        names.move(0, names.size() - 1);   // the catalogue last: it marks a complete server
+        // The old server goes aside, the new one in; the settings last. Any
+        // failure puts the old server back.
+        const QString old = QDir(staging->path()).filePath(QStringLiteral("old"));
+        if (!QDir().mkpath(old))
+            throw ServerError(QStringLiteral("cannot create a work folder in %1").arg(options.outDir).toStdString());
+        const QStringList names = serverFileNames();
+        QStringList journals;
         for (const QString& n : names)
-            if (!QFile::rename(QDir(target).filePath(n), QDir(options.outDir).filePath(n)))
-                throw ServerError(QStringLiteral("cannot move %1 into %2").arg(n, options.outDir).toStdString());
+            journals << n + QStringLiteral("-journal");
+        moveFiles(names + journals, options.outDir, old);
+        try {
+            moveFiles(names, target, options.outDir);
+        } catch (...) {
+            moveFiles(names + journals, old, options.outDir);
+            throw;
+        }
+        try {
+            if (settings)
+                settings->commit();
+        } catch (...) {
+            removeServerFiles(options.outDir);
+            moveFiles(names + journals, old, options.outDir);
+            throw;
+        }
+        restrictServerFiles(options.outDir);
     }
     summary.rolePassword = rolePassword;
     return summary;

@@ -18,6 +18,7 @@ struct DemoOptions {
     QString userPassword = QStringLiteral("demo");
     QString rolePassword;         // empty: 29 random upper-case letters and digits
     bool force = false;           // replace an existing server in outDir
+    QString settingsFile;         // module settings (INI) to write: driver and role password; empty: none
 };
 
 struct DemoSummary {
@@ -33,6 +34,9 @@ struct DemoSummary {
     QDate lastDay;
 };
 
+// Builds the whole server and its settings aside, then puts both in place:
+// a failure (a settings file that cannot be written, say) leaves the folder's
+// old server and the old settings as they were.
 // Throws ServerError (e.g. when outDir holds a server and force is off).
 DemoSummary generate(const DemoOptions& options);
 

@@ -29,29 +29,6 @@ int intOption(const QCommandLineParser& p, const QString& name, int fallback, bo
     return p.value(name).toInt(&ok);
 }
 
-// The settings hold the role password: the file is private to its owner from its first byte.
-void writeSettings(const QString& path, const QString& rolePassword)
-{
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw embedded::ServerError(QStringLiteral("cannot create the folder of %1").arg(path).toStdString());
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::Append))
-            throw embedded::ServerError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()).toStdString());
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    QSettings s(path, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("R08"));
-    s.setValue(QStringLiteral("Driver"), QStringLiteral("EMBEDDED"));
-    s.setValue(QStringLiteral("SenhaRole"), rolePassword);
-    s.endGroup();
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        throw embedded::ServerError(QStringLiteral("cannot write %1").arg(path).toStdString());
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 // Whether the folder holds a complete server that this build can open.
 int check(const QString& dir)
 {
@@ -125,11 +102,10 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("--password must not be empty"));
     }
     o.force = p.isSet(QStringLiteral("force"));
+    o.settingsFile = p.value(QStringLiteral("settings"));
 
     try {
         const embedded::demo::DemoSummary s = embedded::demo::generate(o);
-        if (p.isSet(QStringLiteral("settings")))
-            writeSettings(p.value(QStringLiteral("settings")), s.rolePassword);
         std::printf("Demo server created in %s\n", qPrintable(QDir(o.outDir).absolutePath()));
         std::printf("  %d companies, %d production lines, %d chambers (%d active cooling chambers)\n",
                     s.companies, s.lines, s.chambers, s.coolingChambers);

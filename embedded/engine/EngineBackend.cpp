@@ -1,6 +1,7 @@
 #include "EngineBackend.h"
 
 #include "OracleFunctions.h"
+#include "Privileges.h"
 #include "Schema.h"
 #include "ServerChecks.h"
 #include "StatementCache.h"
@@ -185,12 +186,17 @@ public:
 
     data::StatementResult run(const data::Statement& s) override
     {
+        takeRefusal(m_session.get());
         // A schema file put back since the last statement is attached again; one gone is named.
-        asDatabaseError([this] { reattachMovedFiles(m_handle); });
+        asDatabaseError([this] {
+            const ServerWork work(m_session.get());
+            reattachMovedFiles(m_handle);
+        });
         const engine::Rewritten r = engine::embeddedStatement(s.sql);
         if (r.kind == engine::Rewritten::Kind::SetRole) {
             if (s.fetch) throw DatabaseError(QStringLiteral("SET ROLE returns no rows"));
             try {
+                const ServerWork work(m_session.get());
                 setRole(m_handle, *m_session, r.role, r.password);
             } catch (const ServerError& e) {
                 throw DatabaseError(withoutSecret(QString::fromStdString(e.what()), r.password));
@@ -252,6 +258,10 @@ protected:
     // The message names the server file the failure concerns.
     QString failureMessage(const QSqlError& e) const override
     {
+        // A statement the session's privileges refused says which object and why.
+        const QString refusal = takeRefusal(m_session.get());
+        if (!refusal.isEmpty() && (e.nativeErrorCode().toInt() & 0xff) == SQLITE_AUTH)
+            return refusal;
         return describeFailure(m_handle, e.nativeErrorCode().toInt(), oracleMessage(driverMessage(e)));
     }
 
@@ -296,6 +306,7 @@ private:
             registerServerRoutines(handle, m_session.get());
         });
         m_functions = engine::registerOracleFunctions(handle, m_session.get());
+        asDatabaseError([&] { enforcePrivileges(handle, m_session.get()); });
         m_handle = handle;
     }
 

@@ -513,7 +513,7 @@ Tokens rewriteListagg(Tokens t)
             const int o = group < 0 ? -1 : nextSignificant(t, group + 1);
             const int order = o < 0 ? -1 : nextSignificant(t, o + 1);
             const int by = order < 0 ? -1 : nextSignificant(t, order + 1);
-            if (!t[group].isWord(u"GROUP") || o < 0 || !t[o].isOp(u"(") || order < 0 || !t[order].isWord(u"ORDER") || by < 0
+            if (group < 0 || !t[group].isWord(u"GROUP") || o < 0 || !t[o].isOp(u"(") || order < 0 || !t[order].isWord(u"ORDER") || by < 0
                 || !t[by].isWord(u"BY"))
                 fail(QStringLiteral("ORA-30491: missing ORDER BY clause"));
             last = matchingClose(t, o);

@@ -26,6 +26,14 @@ public:
     QString odbcDriver;
     QString senhaRole;
     QString printer;
+
+    // Why the file gave nothing ("o arquivo não existe", "... não pode ser lido"), or empty.
+    QString fileProblem;
+    // When the file holds SenhaRole: why it must not be used (other accounts
+    // can write it, and so change what the module sends), or empty.
+    QString fileRefusal;
+    // When the file holds SenhaRole: why it should be closed (other accounts can read it), or empty.
+    QString fileWarning;
 };
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "DocumentWriter.h"
 
+#include "ExportTarget.h"
+
 #include "PdfWriter.h"
 #include "Report.h"
 
@@ -14,6 +16,18 @@ namespace report {
 
 namespace {
 
+QString cannotWrite(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason);
+}
+
+// A device, a FIFO or a folder at the name is refused before anything is written.
+void checkTarget(const QString& fileName)
+{
+    if (const QString problem = exportTargetProblem(fileName); !problem.isEmpty())
+        throw ReportError(cannotWrite(fileName, problem));
+}
+
 QPageLayout layoutFor(const Page& page)
 {
     const QPageLayout::Orientation orientation =
@@ -25,17 +39,13 @@ QPageLayout layoutFor(const Page& page)
     return QPageLayout(portrait, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-QString cannotWrite(const QString& fileName, const QString& reason)
-{
-    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, reason);
-}
-
 } // namespace
 
 void writePdf(const Document& document, const QString& fileName)
 {
     if (fileName.isEmpty())
         throw ReportError(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
+    checkTarget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(cannotWrite(fileName, file.errorString()));
@@ -47,13 +57,8 @@ void writePdf(const Document& document, const QString& fileName)
         file.cancelWriting();
         throw ReportError(cannotWrite(fileName, e.message()));
     }
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ReportError(cannotWrite(fileName, reason));
-    }
-    if (!file.commit())
-        throw ReportError(cannotWrite(fileName, file.errorString()));
+    if (const QString failure = commitWhole(file); !failure.isEmpty())
+        throw ReportError(cannotWrite(fileName, failure));
 }
 
 void printDocument(const Document& document, QPrinter& printer, int fromPage, int toPage)
@@ -101,14 +106,15 @@ void writePngPages(const Document& document, const QString& baseName, double dpi
 {
     for (int i = 0; i < document.pageCount(); ++i) {
         const QString name = QStringLiteral("%1-%2.png").arg(baseName).arg(i + 1);
+        checkTarget(name);
         QSaveFile file(name);
         if (!file.open(QIODevice::WriteOnly) || !renderPage(document.page(i), dpi).save(&file, "PNG")) {
             const QString reason = file.errorString();
             file.cancelWriting();
             throw ReportError(cannotWrite(name, reason));
         }
-        if (!file.commit())
-            throw ReportError(cannotWrite(name, file.errorString()));
+        if (const QString failure = commitWhole(file); !failure.isEmpty())
+            throw ReportError(cannotWrite(name, failure));
     }
 }
 

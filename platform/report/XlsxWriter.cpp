@@ -1,20 +1,20 @@
 #include "XlsxWriter.h"
 
 #include "DocumentWriter.h"
+#include "ExportTarget.h"
 #include "ZipPart.h"
+
+#include "platform/files/FileAccess.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QSaveFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace report {
 
@@ -174,33 +174,36 @@ void writeXlsx(const Document& document, const QString& fileName, const Workbook
     const QFileInfo target(fileName);
     if (!target.absoluteDir().exists())
         throw ReportError(cannotWrite(fileName, QStringLiteral("a pasta \"%1\" não existe").arg(target.absolutePath())));
-    if (target.isDir())
-        throw ReportError(cannotWrite(fileName, QStringLiteral("já existe uma pasta com esse nome")));
-    // The workbook is written to a scratch file, copied beside its place
-    // with the application named, and renamed over it once complete.
-    QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("r08-planilha-XXXXXX.xlsx")));
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temp.open())
-        throw ReportError(cannotWrite(fileName, temp.errorString()));
-    temp.close();
+    if (const QString problem = exportTargetProblem(fileName); !problem.isEmpty())
+        throw ReportError(cannotWrite(fileName, problem));
+    // The workbook is written to a file without a name, then copied with the
+    // application named into the save file, which replaces the target (or the
+    // file its link leads to, keeping its mode) once complete. Nothing of a
+    // failed or killed export stays behind.
+    QSaveFile file(fileName);
     try {
-        if (!scratch.open())
+        files::AnonymousFile scratch;
+        if (!scratch.isOpen())
             throw ReportError(scratch.errorString());
-        scratch.close();
-        Workbook book(scratch.fileName(), properties);
-        if (!book.isOpen())
-            throw ReportError(QStringLiteral("o gerador de planilhas não iniciou"));
-        for (const Sheet& sheet : document.sheets())
-            book.add(sheet);
-        book.close();
-        copyZipEditingPart(scratch.fileName(), temp.fileName(), QStringLiteral("docProps/app.xml"),
+        {
+            Workbook book(scratch.path(), properties);
+            if (!book.isOpen())
+                throw ReportError(QStringLiteral("o gerador de planilhas não iniciou"));
+            for (const Sheet& sheet : document.sheets())
+                book.add(sheet);
+            book.close();
+        }
+        // Unbuffered: a write the disk refuses fails at once, with the system's reason.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw ReportError(file.errorString());
+        copyZipEditingPart(scratch.path(), file, QStringLiteral("docProps/app.xml"),
                            [&](const QByteArray& xml) { return withApplication(xml, properties.application); });
     } catch (const ReportError& e) {
+        file.cancelWriting();
         throw ReportError(cannotWrite(fileName, e.message()));
     }
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw ReportError(cannotWrite(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-    temp.setAutoRemove(false);
+    if (const QString failure = commitWhole(file); !failure.isEmpty())
+        throw ReportError(cannotWrite(fileName, failure));
 }
 
 } // namespace report

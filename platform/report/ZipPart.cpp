@@ -3,6 +3,7 @@
 #include "DocumentWriter.h"
 
 #include <QFile>
+#include <QIODevice>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -40,17 +41,52 @@ QByteArray readEntry(unzFile in, bool raw, int* method, int* level)
     return data;
 }
 
+// minizip's file functions over an open QIODevice (the opaque pointer).
+QIODevice* deviceOf(voidpf opaque) { return static_cast<QIODevice*>(opaque); }
+voidpf deviceOpen(voidpf opaque, const void*, int) { return deviceOf(opaque)->isOpen() ? opaque : nullptr; }
+uLong deviceRead(voidpf opaque, voidpf, void* buf, uLong size)
+{
+    const qint64 n = deviceOf(opaque)->read(static_cast<char*>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+uLong deviceWrite(voidpf opaque, voidpf, const void* buf, uLong size)
+{
+    const qint64 n = deviceOf(opaque)->write(static_cast<const char*>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+ZPOS64_T deviceTell(voidpf opaque, voidpf) { return ZPOS64_T(deviceOf(opaque)->pos()); }
+long deviceSeek(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
+{
+    QIODevice* d = deviceOf(opaque);
+    qint64 to = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        to += d->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        to += d->size();
+    return d->seek(to) ? 0 : -1;
+}
+int deviceClose(voidpf, voidpf) { return 0; }
+int deviceError(voidpf, voidpf) { return 0; }
+
+// Why the device refused bytes, or a general reason.
+QString writeFailure(const QIODevice& to)
+{
+    const QString reason = to.errorString();
+    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QStringLiteral("falha ao gravar o arquivo") : reason;
+}
+
 } // namespace
 
-void copyZipEditingPart(const QString& from, const QString& to, const QString& part,
+void copyZipEditingPart(const QString& from, QIODevice& to, const QString& part,
                         const std::function<QByteArray(const QByteArray&)>& edit)
 {
     std::unique_ptr<void, UnzipCloser> in(unzOpen64(QFile::encodeName(from).constData()));
     if (!in)
         throw ReportError(QStringLiteral("pacote zip ilegível"));
-    std::unique_ptr<void, ZipCloser> out(zipOpen64(QFile::encodeName(to).constData(), APPEND_STATUS_CREATE));
+    zlib_filefunc64_def device{deviceOpen, deviceRead, deviceWrite, deviceTell, deviceSeek, deviceClose, deviceError, &to};
+    std::unique_ptr<void, ZipCloser> out(zipOpen2_64("device", APPEND_STATUS_CREATE, nullptr, &device));
     if (!out)
-        throw ReportError(QStringLiteral("não foi possível criar o arquivo"));
+        throw ReportError(writeFailure(to));
     const QByteArray wanted = part.toUtf8();
     for (int r = unzGoToFirstFile(in.get()); r != UNZ_END_OF_LIST_OF_FILE; r = unzGoToNextFile(in.get())) {
         check(r, "percorrer entradas");
@@ -77,10 +113,10 @@ void copyZipEditingPart(const QString& from, const QString& to, const QString& p
             && (edited ? zipCloseFileInZip(out.get())
                        : zipCloseFileInZipRaw64(out.get(), info.uncompressed_size, info.crc)) == ZIP_OK;
         if (!ok)
-            throw ReportError(QStringLiteral("falha ao gravar o arquivo"));
+            throw ReportError(writeFailure(to));
     }
     if (zipClose(out.release(), nullptr) != ZIP_OK)
-        throw ReportError(QStringLiteral("falha ao gravar o arquivo"));
+        throw ReportError(writeFailure(to));
 }
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "reports/camara_resfriamento/ValueLists.h"
 
 #include "platform/app/Error.h"
+#include "platform/app/Excerpt.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -51,7 +52,7 @@ qint32 inteiroEstrito(const QString& linha)
 {
     qint32 valor = 0;
     if (!converte(linha, valor))
-        throw app::Error(QStringLiteral("'%1' is not a valid integer value").arg(linha));
+        throw app::Error(QStringLiteral("'%1' is not a valid integer value").arg(app::excerpt(linha)));
     return valor;
 }
 

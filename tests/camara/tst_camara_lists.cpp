@@ -59,6 +59,28 @@ private slots:
         }
     }
 
+    // A bad line is quoted short and escaped: a pasted 100 KB text with terminal
+    // escapes neither floods the message nor drives the terminal.
+    void badLineIsQuotedShortAndEscaped_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("terminal escape") << QStringLiteral("1\x1b[2J\x07") << QStringLiteral("'1\\x1B[2J\\x07'");
+        QTest::newRow("tab") << QStringLiteral("1\t2") << QStringLiteral("'1\\t2'");
+        QTest::newRow("100 KB") << QString(100000, u'9') + u'x' << u'\'' + QString(40, u'9') + QStringLiteral("...'");
+    }
+    void badLineIsQuotedShortAndEscaped()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, quoted);
+        try {
+            inteiroEstrito(line);
+            QFAIL("accepted");
+        } catch (const app::Error& e) {
+            QCOMPARE(e.message(), quoted + QStringLiteral(" is not a valid integer value"));
+        }
+    }
+
     void filterText_data()
     {
         QTest::addColumn<QStringList>("values");

@@ -8,6 +8,8 @@
 #include "EngineBackend.h"
 #include "ServerChecks.h"
 #include "ServerContract.h"
+#include "ServerFiles.h"
+#include "SqliteUtil.h"
 
 #include <QDir>
 #include <QSet>
@@ -66,11 +68,11 @@ private slots:
         embedded::createServer(server, {{QStringLiteral("DEMO"), QStringLiteral("demo123"), {1, 2}},
                                         {QStringLiteral("OUTRO"), QStringLiteral("outro123"), {1}}},
                                kRolePassword);
-        auto c = connect();
-        exec(*c, QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO, TEMPERATURA_ALVO) "
-                                "VALUES (1, 101, 7, 'Câmara Sete', 'C', 1, 0.5)"));
-        exec(*c, QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
-                                "VALUES (2, 102, 8, 'câmara oito', 'C', 0)"));
+        embedded::openServerFiles(server)->exec(QStringLiteral(
+            "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO, TEMPERATURA_ALVO) "
+            "VALUES (1, 101, 7, 'Câmara Sete', 'C', 1, 0.5);"
+            "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
+            "VALUES (2, 102, 8, 'câmara oito', 'C', 0);"));
     }
 
     void missingServerFolderIsNamedAndNothingCreated_data()
@@ -130,6 +132,8 @@ private slots:
         QTest::newRow("other schema version") << "KORVA_PCP.db" << "version" << QStringLiteral("schema version 7 where version %1").arg(embedded::kSchemaVersion);
         QTest::newRow("unreadable schema file") << "KORVA_MAT.db" << "unreadable" << "cannot be read";
         QTest::newRow("unreadable folder") << "" << "unreadable" << "cannot be read";
+        QTest::newRow("folder others can write") << "" << "0777" << "users other than its owner can write into it";
+        QTest::newRow("folder its group can write") << "" << "0770" << "group may write (mode 0770)";
     }
     void badServerFileIsRefusedAtConnect()
     {
@@ -158,6 +162,11 @@ private slots:
             sqlite3_close(db);
         } else if (damage == u"unreadable") {
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        } else if (damage == u"0777" || damage == u"0770") {
+            QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+            if (damage == u"0777") mode |= QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QVERIFY(QFile::setPermissions(path, mode));
         }
         Connection c(QStringLiteral("x"));
         c.setParamList({QStringLiteral("Database=") + folder, QStringLiteral("User_Name=demo"), QStringLiteral("Password=demo123")});
@@ -233,6 +242,73 @@ private slots:
         QVERIFY(!afterConnectRan);
         QCOMPARE(c.paramList().size(), 4);
         QCOMPARE(c.param(QStringLiteral("default company")), QStringLiteral("1"));
+    }
+
+    // A session holds the module's role: it reads the plant's tables, views and
+    // functions and writes its scratch table; everything else is refused with
+    // Oracle's error naming the object, and nothing changes.
+    void privilegesOfASession_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");   // the first cell, "OK", or "ORA-nnnnn" and what the message names
+        const QString outside = tmp.filePath(QStringLiteral("fora.db"));
+        QTest::newRow("a plant table") << "SELECT COUNT(*) FROM KORVA_MAT.CAMARA" << "2";
+        QTest::newRow("a view") << "SELECT COUNT(*) FROM KORVA_PEC.V_DESCRICAO_PONTO_CONTROLE" << "0";
+        QTest::newRow("a function reading the grants") << "SELECT KORVA.PERMISSAO_EMPRESA(2) FROM DUAL" << "1";
+        QTest::newRow("scratch insert") << "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (77, 1)" << "OK";
+        QTest::newRow("scratch update") << "UPDATE KORVA.CLAUSULA_IN SET NUMERO = 2 WHERE CHAVE = 77" << "OK";
+        QTest::newRow("scratch delete") << "DELETE KORVA.CLAUSULA_IN WHERE CHAVE = 77" << "OK";
+        QTest::newRow("a granted company") << "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(2); END;" << "OK";
+        QTest::newRow("no company") << "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(NULL); END;" << "OK";
+        QTest::newRow("a company not granted") << "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(3); END;" << "ORA-01031 company 3 is not granted to DEMO";
+        QTest::newRow("password hashes") << "SELECT PASSWORD_SALT, PASSWORD_HASH FROM SRV_USER" << "ORA-00942 SRV_USER";
+        QTest::newRow("grants, qualified") << "SELECT * FROM main.SRV_USER_COMPANY" << "ORA-00942 SRV_USER_COMPANY";
+        QTest::newRow("the catalogue's schema") << "SELECT COUNT(*) FROM sqlite_master" << "ORA-00942 sqlite_master";
+        QTest::newRow("unlock a user") << "UPDATE SRV_USER SET LOCKED = 0" << "ORA-00942 SRV_USER";
+        QTest::newRow("grant a company") << "INSERT INTO SRV_USER_COMPANY (USER_NAME, CODIGO_EMPRESA) VALUES ('DEMO', 3)" << "ORA-00942 SRV_USER_COMPANY";
+        QTest::newRow("write a plant table") << "UPDATE KORVA_MAT.CAMARA SET ATIVO = 1" << "ORA-01031 KORVA_MAT.CAMARA";
+        QTest::newRow("delete from a plant table") << "DELETE KORVA_PEC.LOTE_ABATE WHERE 1 = 1" << "ORA-01031 KORVA_PEC.LOTE_ABATE";
+        QTest::newRow("write DUAL") << "UPDATE KORVA.DUAL SET DUMMY = 'Y'" << "ORA-01031 KORVA.DUAL";
+        QTest::newRow("drop a table") << "DROP TABLE KORVA_MAT.CAMARA" << "ORA-01031 DROP TABLE KORVA_MAT.CAMARA";
+        QTest::newRow("create a table") << "CREATE TABLE KORVA.X (A NUMBER)" << "ORA-01031 CREATE TABLE KORVA.X";
+        QTest::newRow("create an index") << "CREATE INDEX KORVA_MAT.I ON CAMARA (ATIVO)" << "ORA-01031 CREATE INDEX KORVA_MAT.I";
+        QTest::newRow("writable_schema") << "PRAGMA writable_schema = 1" << "ORA-01031 PRAGMA";
+        QTest::newRow("a pragma that reads") << "PRAGMA table_info(CAMARA)" << "ORA-01031 PRAGMA";
+        QTest::newRow("attach a file") << QStringLiteral("ATTACH DATABASE '%1' AS FORA").arg(outside) << "ORA-01031 ATTACH DATABASE";
+        QTest::newRow("vacuum into a file") << QStringLiteral("VACUUM INTO '%1'").arg(outside) << "ORA-01031 VACUUM INTO";
+        QTest::newRow("vacuum") << "VACUUM" << "ORA-01031 VACUUM";
+        QTest::newRow("detach a schema") << "DETACH DATABASE KORVA_PEC" << "ORA-01031 DETACH DATABASE KORVA_PEC";
+        QTest::newRow("analyze") << "ANALYZE" << "ORA-01031 ANALYZE";
+    }
+    void privilegesOfASession()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        auto c = connect();
+        QString result;
+        try {
+            Query q(c.get());
+            q.setSql(sql);
+            if (sql.startsWith(QLatin1String("SELECT"))) {
+                q.open();
+                result = q.rows().at(0).at(0).toString();
+            } else {
+                q.execSql();
+                result = QStringLiteral("OK");
+            }
+        } catch (const DatabaseError& e) {
+            result = e.message();
+        }
+        if (expected.startsWith(QLatin1String("ORA-"))) {
+            QVERIFY2(result.startsWith(expected.section(u' ', 0, 0) + u':'), qPrintable(result));
+            QVERIFY2(result.contains(expected.section(u' ', 1), Qt::CaseInsensitive), qPrintable(result));
+        } else {
+            QCOMPARE(result, expected);
+        }
+        // Nothing changed: the plant's rows, the grants, and no file outside the folder.
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.CAMARA WHERE ATIVO = 1")).toInt(), 1);
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT KORVA.PERMISSAO_EMPRESA(3) FROM DUAL")).toInt(), 0);
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("fora.db"))));
     }
 
     void sessionPreparationAndParameterChangeReconnects()

@@ -7,6 +7,8 @@
 #include "EngineBackend.h"
 #include "Query.h"
 #include "ServerContract.h"
+#include "ServerFiles.h"
+#include "SqliteUtil.h"
 #include "tests/support/ServerFixture.h"
 
 #include <QDateTime>
@@ -55,10 +57,11 @@ private slots:
         connection->setParam(QStringLiteral("User_Name"), QStringLiteral("demo"));
         connection->setParam(QStringLiteral("Password"), QStringLiteral("demo123"));
         connection->open();
-        exec(QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
-                            "VALUES (1, 109, 9, 'Câmara Nove', 'C', 1)"));
-        exec(QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
-                            "VALUES (2, 112, 12, 'câmara doze', 'C', 0)"));
+        embedded::openServerFiles(server.server)->exec(QStringLiteral(
+            "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
+            "VALUES (1, 109, 9, 'Câmara Nove', 'C', 1);"
+            "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA, ATIVO) "
+            "VALUES (2, 112, 12, 'câmara doze', 'C', 0);"));
     }
 
     void cleanupTestCase() { connection.reset(); }

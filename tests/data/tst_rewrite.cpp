@@ -186,6 +186,8 @@ private slots:
         QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");
         QTest::newRow("schema change") << QStringLiteral("alter table t add x number") << QStringLiteral("ALTER TABLE is not supported by the embedded server");
         QTest::newRow("set role without password") << QStringLiteral("SET ROLE KORVA_USER") << QStringLiteral("ORA-00922");
+        QTest::newRow("listagg cut after WITHIN") << QStringLiteral("SELECT LISTAGG(x ', ') WITHIN") << QStringLiteral("ORA-30491");
+        QTest::newRow("listagg cut after WITHIN GROUP") << QStringLiteral("SELECT LISTAGG(x, ', ') WITHIN GROUP") << QStringLiteral("ORA-30491");
     }
     void refused()
     {

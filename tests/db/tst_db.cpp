@@ -108,7 +108,8 @@ private:
 
 void TestDb::initTestCase()
 {
-    m_fx = std::make_unique<ServerFixture>();
+    // Granted every company whose logo the tests read.
+    m_fx = std::make_unique<ServerFixture>(QList<embedded::UserSpec>{{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2, 3, 4, 5}}});
     gravarLogotipos();
     const QByteArray text = m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("1"));
     DBSyncXE(nullptr, nullptr, text.constData());

@@ -254,6 +254,64 @@ private slots:
         QCOMPARE(logOn(db->handle(), QStringLiteral("DEMO"), QStringLiteral("demo")).user, QStringLiteral("DEMO"));
     }
 
+    // The settings are built with the server: a settings file that cannot be
+    // written stops the replacement before the old server is touched, and the
+    // old role password still opens the old server.
+    void replacementFailingOnItsSettingsLeavesTheOldServer_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("its folder is a file") << QStringLiteral("blocker/r08.ini");
+        QTest::newRow("it is a folder") << QStringLiteral("a-folder");
+    }
+    void replacementFailingOnItsSettingsLeavesTheOldServer()
+    {
+        QFETCH(QString, settings);
+        QTemporaryDir work;
+        const QString dir = work.filePath(QStringLiteral("server"));
+        const QString ini = work.filePath(QStringLiteral("r08.ini"));
+        QFile blocker(work.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("a-folder")));
+        demo::DemoOptions first = options(dir, 8, 30, 1);
+        first.rolePassword.clear();
+        first.settingsFile = ini;
+        const QString role = demo::generate(first).rolePassword;
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("R08/SenhaRole")).toString(), role);
+        const QByteArray before = contentHash(dir);
+
+        demo::DemoOptions forced = options(dir, 9, 30, 1);
+        forced.rolePassword.clear();
+        forced.force = true;
+        forced.settingsFile = work.filePath(settings);
+        try {
+            demo::generate(forced);
+            QFAIL("the replacement succeeded");
+        } catch (const ServerError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("cannot write the settings file")), e.what());
+        }
+        QCOMPARE(contentHash(dir), before);
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("a-folder"), QStringLiteral("blocker"), QStringLiteral("r08.ini"), QStringLiteral("server")}));
+        QVERIFY(QDir(work.filePath(QStringLiteral("a-folder"))).isEmpty());
+        auto db = openServerFiles(dir);
+        ServerSession s = logOn(db->handle(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        setRole(db->handle(), s, QStringLiteral("KORVA_USER"), role);
+        QVERIFY(s.roleEnabled);
+    }
+
+    // Only the owner may read the server's files or enter its folder.
+    void serverIsPrivateToItsOwner()
+    {
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(full) & others, QFileDevice::Permissions());
+        for (const QString& f : serverFilePaths(full)) {
+            QCOMPARE(QFile::permissions(f) & others, QFileDevice::Permissions());
+            QVERIFY(QFile::permissions(f) & QFileDevice::WriteOwner);
+        }
+    }
+
     void toolRefusesWithoutForce()
     {
         const QString dir = tmp.filePath(QStringLiteral("tool"));

@@ -166,11 +166,74 @@ private slots:
 
     void passwordHashVerifies()
     {
-        const embedded::password::Hash h = embedded::password::make(QStringLiteral("Segredo1"), 1000);
+        const embedded::password::Hash h = embedded::password::make(QStringLiteral("Segredo1"));
+        QVERIFY(h.scheme == embedded::password::Scheme::Argon2id);
         QVERIFY(embedded::password::verify(QStringLiteral("Segredo1"), h));
         QVERIFY(!embedded::password::verify(QStringLiteral("segredo1"), h));
         QVERIFY(!embedded::password::verify(QString(), h));
-        QVERIFY(embedded::password::make(QStringLiteral("Segredo1"), 1000).salt != h.salt);   // salted per user
+        QVERIFY(embedded::password::make(QStringLiteral("Segredo1")).salt != h.salt);   // salted per user
+        // Read back from the catalogue's columns, it still checks.
+        const embedded::password::Columns c = embedded::password::toColumns(h);
+        QCOMPARE(c.iterations, 0);
+        QVERIFY(embedded::password::verify(QStringLiteral("Segredo1"), embedded::password::fromColumns(c.salt, c.hash, c.iterations)));
+    }
+
+    // A hash written by an older server (PBKDF2, 20,000 iterations) still logs
+    // on, and that logon replaces it with Argon2id. The cost is the server's:
+    // a row naming another count is checked at 20,000 all the same (a row
+    // raised to 99,999,999 once stalled the logon for half a minute).
+    void oldServersHashLogsOnAndIsReplaced_data()
+    {
+        QTest::addColumn<qint64>("iterations");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("logsOn");
+        QTest::newRow("an old server's hash") << qint64(20000) << "antiga1" << true;
+        QTest::newRow("a row raised to 99,999,999 iterations") << qint64(99999999) << "antiga1" << true;
+        QTest::newRow("a row lowered to one iteration") << qint64(1) << "antiga1" << true;
+        QTest::newRow("a wrong password") << qint64(20000) << "antiga2" << false;
+    }
+    void oldServersHashLogsOnAndIsReplaced()
+    {
+        QFETCH(qint64, iterations);
+        QFETCH(QString, password);
+        QFETCH(bool, logsOn);
+        QTemporaryDir work;
+        const QString server = work.filePath(QStringLiteral("server"));
+        createServer(server, {{QStringLiteral("VELHO"), QStringLiteral("antiga1"), {1}}}, kRolePassword);
+        const QByteArray salt("0123456789abcdef");
+        const auto row = [&] {
+            Conn c(server);
+            return QStringLiteral("%1 %2").arg(c.scalar("SELECT PASSWORD_ITERATIONS FROM SRV_USER").toString(),
+                                               c.scalar("SELECT PASSWORD_HASH FROM SRV_USER").toString());
+        };
+        {
+            Conn c(server);
+            sql::Stmt(c.h(), "UPDATE SRV_USER SET PASSWORD_SALT = ?1, PASSWORD_HASH = ?2, PASSWORD_ITERATIONS = ?3")
+                .bind(1, QString::fromLatin1(salt.toHex()))
+                .bind(2, QString::fromLatin1(password::pbkdf2Sha256("antiga1", salt, 20000).toHex()))
+                .bind(3, iterations)
+                .run();
+        }
+        const QString before = row();
+        QString error;
+        try {
+            Conn c(server);
+            QCOMPARE(embedded::logOn(c.h(), QStringLiteral("VELHO"), password).user, QStringLiteral("VELHO"));
+        } catch (const ServerError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!logsOn) {
+            QCOMPARE(error, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+            QCOMPARE(row(), before);
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(row().startsWith(QLatin1String("0 ")));
+        QVERIFY(row() != before);
+        // The new hash checks, the old password still opens, a wrong one does not.
+        Conn c(server);
+        QCOMPARE(embedded::logOn(c.h(), QStringLiteral("VELHO"), QStringLiteral("antiga1")).user, QStringLiteral("VELHO"));
+        QVERIFY_THROWS_EXCEPTION(ServerError, embedded::logOn(c.h(), QStringLiteral("VELHO"), QStringLiteral("antiga2")));
     }
 
     void createRefusesExistingServer()
@@ -283,9 +346,14 @@ private slots:
         QVERIFY(c.scalar("SELECT KORVA__SET_NLS_PARAMETERS()").isNull());
         QVERIFY(c.session.nlsApplied);
         QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 0);
-        c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA(12)");
-        QCOMPARE(c.session.empresa, 12.0);
-        QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 12);
+        // A company the user is not granted is refused and the session keeps its own.
+        try {
+            c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA(12)");
+            QFAIL("company 12 taken");
+        } catch (const ServerError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(QLatin1String("ORA-01031: insufficient privileges (company 12 is not granted to OPERADOR)")), e.what());
+        }
+        QCOMPARE(c.session.empresa, 0.0);
         c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA('2')");
         QCOMPARE(c.scalar("SELECT KORVA__PKG_KORVA__GET_EMPRESA()").toLongLong(), 2);
         QCOMPARE(c.scalar("SELECT KORVA__PERMISSAO_EMPRESA(2)").toInt(), 1);

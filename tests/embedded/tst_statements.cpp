@@ -7,6 +7,8 @@
 #include "OracleRewrite.h"
 #include "Query.h"
 #include "ServerContract.h"
+#include "ServerFiles.h"
+#include "SqliteUtil.h"
 #include "reports/camara_resfriamento/Statements.h"
 
 #include <QDir>
@@ -268,8 +270,9 @@ private slots:
     void routinesSeeChangedData_data()
     {
         QTest::addColumn<QString>("changedBy");
-        QTest::newRow("this connection") << "this connection";
-        QTest::newRow("another session of this program") << "another session";
+        // Sessions write no plant table: the administrator's connection does,
+        // in this program while both sessions hold results, or another program.
+        QTest::newRow("administrator of this program") << "administrator";
         QTest::newRow("another program") << "another program";
     }
     void routinesSeeChangedData()
@@ -283,15 +286,12 @@ private slots:
         const QString fit = QStringLiteral("SELECT KORVA_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'AB') "
                                            "FROM KORVA_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = %1").arg(side);
         const auto change = [&](const QString& sql) {
-            if (changedBy != QLatin1String("another program")) {
-                Query q(changedBy == QLatin1String("this connection") ? conn.get() : second.get());
-                if (changedBy != QLatin1String("this connection")) {
-                    // The other session has the same results at hand before the change.
-                    q.setSql(fit);
-                    q.open();
-                }
-                q.setSql(sql);
-                q.execSql();
+            if (changedBy == QLatin1String("administrator")) {
+                // The other session has the same results at hand before the change.
+                Query q(second.get());
+                q.setSql(fit);
+                q.open();
+                embedded::openServerFiles(server)->exec(sql);
                 return;
             }
             sqlite3* other = nullptr;

@@ -8,11 +8,16 @@
 #include "platform/app/FormatSettings.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/ModuleSettings.h"
+#include "platform/files/FileAccess.h"
 #include "tests/support/ModalDriver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -28,6 +33,9 @@ private slots:
     void warningBoxIsModalWithOk();
     void errorDisplayShowsMessage();
     void errorDisplaySwallowsSilentAbort();
+    void anonymousFileHasNoName();
+    void othersMayWrite_data();
+    void othersMayWrite();
 private:
     void setSeparator(QChar c) { app::formatSettings().decimalSeparator = c; }
 };
@@ -193,6 +201,56 @@ void TestApp::errorDisplaySwallowsSilentAbort()
     QTest::qWait(200);   // let the watcher give up: nothing modal appeared
     QVERIFY(seen.isEmpty());
     QVERIFY(app::runGuarded([] {}));
+}
+
+// A scratch file of an export: reachable by its path while open, yet no
+// name in the temporary folder, so a killed program leaves nothing there.
+void TestApp::anonymousFileHasNoName()
+{
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    files::AnonymousFile scratch;
+    qputenv("TMPDIR", oldTemp);
+    QVERIFY2(scratch.isOpen(), qPrintable(scratch.errorString()));
+    QFile w(scratch.path());
+    QVERIFY(w.open(QIODevice::WriteOnly));
+    QCOMPARE(w.write("abc"), 3);
+    w.close();
+    QFile r(scratch.path());
+    QVERIFY(r.open(QIODevice::ReadOnly));
+    QCOMPARE(r.readAll(), QByteArray("abc"));
+    QVERIFY(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void TestApp::othersMayWrite_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("writers");
+    QTest::addColumn<QString>("readers");
+    QTest::newRow("owner only") << 0600 << "" << "";
+    QTest::newRow("others read") << 0644 << "" << "group and others may read (mode 0644)";
+    QTest::newRow("group writes") << 0660 << "group may write (mode 0660)" << "group may read (mode 0660)";
+    QTest::newRow("anyone writes") << 0602 << "others may write (mode 0602)" << "";
+}
+
+void TestApp::othersMayWrite()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, writers);
+    QFETCH(QString, readers);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    QCOMPARE(files::writableByOthers(path), writers);
+    QCOMPARE(files::readableByOthers(path), readers);
+    QVERIFY(files::ownedByCurrentUser(path));
+    QCOMPARE(files::restrictToOwner(path), QString());
+    QCOMPARE(files::writableByOthers(path), QString());
+    QCOMPARE(files::readableByOthers(path), QString());
 }
 
 QTEST_MAIN(TestApp)

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -55,6 +56,8 @@ private slots:
     void setEmpresaExport();
     void refusedLogOns_data();
     void refusedLogOns();
+    void settingsFileProblemsAreNamed_data();
+    void settingsFileProblemsAreNamed();
     void roleSettingRefusedBeforeServer_data();
     void roleSettingRefusedBeforeServer();
     void roleStatementQuotesThePassword();
@@ -125,6 +128,13 @@ void TestModule::companyFromParameterText()
     app::formatSettings().decimalSeparator = sep.at(0);
     const QString err = errorOf([&] { dbsync(m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), company)); });
     app::formatSettings().decimalSeparator = old;
+    // OPERADOR is granted companies 1 and 2: another company read from the text is refused by the server.
+    if (expected != 0 && expected != 1 && expected != 2) {
+        QVERIFY2(err.contains(QStringLiteral("ORA-01031: insufficient privileges (company %1 is not granted to OPERADOR)").arg(expected)),
+                 qPrintable(err));
+        QVERIFY(!conn().isOpen());
+        return;
+    }
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QVERIFY(conn().isOpen());
     QVERIFY(embedded::serverSession(conn())->roleEnabled);
@@ -141,12 +151,15 @@ void TestModule::reconnectPreparesNewSession()
         q.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (99, 1)"));
         q.execSql();
     }
-    dbsync(m_fx->text(QStringLiteral("OUTRO"), QStringLiteral("Outra2"), QStringLiteral("2")));
+    // OUTRO is granted company 1 only: company 2 is refused, 1 is taken.
+    QVERIFY(errorOf([&] { dbsync(m_fx->text(QStringLiteral("OUTRO"), QStringLiteral("Outra2"), QStringLiteral("2"))); })
+                .contains(QLatin1String("company 2 is not granted to OUTRO")));
+    dbsync(m_fx->text(QStringLiteral("OUTRO"), QStringLiteral("Outra2"), QStringLiteral("1")));
     const embedded::ServerSession* s = embedded::serverSession(conn());
     QCOMPARE(s->user, QStringLiteral("OUTRO"));
     QVERIFY(s->roleEnabled);
     QVERIFY(s->nlsApplied);
-    QCOMPARE(s->empresa, 2.0);
+    QCOMPARE(s->empresa, 1.0);
     data::Query q(&conn());
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 99"));
     q.open();
@@ -190,6 +203,49 @@ void TestModule::refusedLogOns()
     QCOMPARE(conn().param(QStringLiteral("User_Name")), user);
     QCOMPARE(conn().param(QStringLiteral("Password")), password);
     QCOMPARE(conn().param(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
+}
+
+// The settings file is named with what is wrong with it; one that others can
+// change is not used, one they can read is used with a warning.
+void TestModule::settingsFileProblemsAreNamed_data()
+{
+    QTest::addColumn<QString>("file");      // "missing", or the file's mode
+    QTest::addColumn<QString>("message");   // empty: connects
+    QTest::newRow("missing") << "missing" << "não está configurada em %1: o arquivo não existe";
+    QTest::newRow("others can write") << "0666" << "SenhaRole) em %1 não é usada: outras contas podem alterar o arquivo";
+    QTest::newRow("its group can write") << "0620" << "group may write (mode 0620)";
+    QTest::newRow("others can read: a warning") << "0644" << "";
+    QTest::newRow("the owner's only") << "0600" << "";
+}
+
+void TestModule::settingsFileProblemsAreNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const QString ini = m_fx->dir.filePath(QStringLiteral("settings-%1.ini").arg(file));
+    if (file != u"missing") {
+        QVERIFY(QFile::copy(m_fx->ini, ini));
+        const int mode = file.toInt(nullptr, 8);
+        QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (mode & 040) p |= QFileDevice::ReadGroup;
+        if (mode & 020) p |= QFileDevice::WriteGroup;
+        if (mode & 004) p |= QFileDevice::ReadOther;
+        if (mode & 002) p |= QFileDevice::WriteOther;
+        QVERIFY(QFile::setPermissions(ini, p));
+    }
+    qputenv("R08_SETTINGS", ini.toLocal8Bit());
+    if (file == u"0644")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("outras contas podem ler a senha do papel em .*settings-0644.ini")));
+    const QString err = errorOf([&] { dbsync(m_fx->text()); });
+    qputenv("R08_SETTINGS", m_fx->ini.toLocal8Bit());
+    if (message.isEmpty()) {
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY(conn().isOpen());
+        return;
+    }
+    QVERIFY2(err.contains(message.contains(u'%') ? message.arg(ini) : message), qPrintable(err));
+    QVERIFY(!err.contains(QLatin1String(ServerFixture::kRolePassword)));
+    QVERIFY(!conn().isOpen());
 }
 
 void TestModule::roleSettingRefusedBeforeServer_data()

@@ -3,6 +3,7 @@
 
 #include "BandedReport.h"
 #include "DocumentWriter.h"
+#include "ExportTargets.h"
 #include "Fixtures.h"
 #include "PdfWriter.h"
 
@@ -427,6 +428,17 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ReportError, rep.print());
         QVERIFY(QFileInfo(rep.textFileName).isDir());
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"folder.pdf"});
+    }
+
+    // A PDF goes only to a regular file; anything else is refused.
+    void pdfExportTargets_data() { exporttargets::addCases(); }
+    void pdfExportTargets()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        Document doc;
+        doc.appendPage(QSizeF(297, 210)).items.push_back(Primitive(PrimitiveKind::Text, QRectF(10, 10, 50, 5), QStringLiteral("p1")));
+        exporttargets::check(kind, refusal, QByteArray("%PDF-"), [&](const QString& path) { writePdf(doc, path); });
     }
 
     void emptyPdfFileName()

@@ -3,6 +3,7 @@
 
 #include "BandedReport.h"
 #include "DocumentWriter.h"
+#include "ExportTargets.h"
 #include "Fixtures.h"
 #include "XlsxWriter.h"
 
@@ -279,6 +280,17 @@ private slots:
             QVERIFY2(e.message().contains(file) && e.message().contains(reason), qPrintable(e.message()));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"pasta"});
+    }
+
+    // A workbook goes only to a regular file; anything else is refused.
+    void exportTargets_data() { exporttargets::addCases(); }
+    void exportTargets()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        SheetReport r(carcasses({QStringLiteral("CÂMARA 01")}, 3));
+        auto doc = r.rep.generate();
+        exporttargets::check(kind, refusal, QByteArray("PK"), [&](const QString& path) { writeXlsx(*doc, path, r.rep.workbook); });
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // A server folder with one user and a few destinations, and a connection to it.
 
+#include "embedded/ServerFiles.h"
+#include "embedded/SqliteUtil.h"
 #include "embedded/engine/EngineBackend.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
@@ -26,17 +28,13 @@ struct SearchFixture : ServerFixture {
         destino(4, "DAV", "FRIGORÍFICO D'AVILA", 4, 1);
     }
 
+    // Written by the server's administrator: a user's session writes no plant table.
     void destino(int id, const QString& sigla, const QString& descricao, int prioridade, int ativo)
     {
-        data::Query q(connection.get());
-        q.setSql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, "
-                                "TIPO_DESTINO, PRIORIDADE, ATIVO) VALUES (:id, :sigla, :descricao, 'P', :prioridade, :ativo)"));
-        q.paramByName(QStringLiteral("id")).setAsInteger(id);
-        q.paramByName(QStringLiteral("sigla")).setAsString(sigla);
-        q.paramByName(QStringLiteral("descricao")).setAsString(descricao);
-        q.paramByName(QStringLiteral("prioridade")).setAsInteger(prioridade);
-        q.paramByName(QStringLiteral("ativo")).setAsInteger(ativo);
-        q.execSql();
+        const auto files = embedded::openServerFiles(server);
+        embedded::sql::Stmt(files->handle(), "INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, "
+                                             "TIPO_DESTINO, PRIORIDADE, ATIVO) VALUES (?1, ?2, ?3, 'P', ?4, ?5)")
+            .bind(1, id).bind(2, sigla).bind(3, descricao).bind(4, prioridade).bind(5, ativo).run();
     }
 
     // The destination statement the report form hands the dialog.

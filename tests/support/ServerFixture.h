@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -27,6 +28,8 @@ struct ServerFixture {
         s.setValue(QStringLiteral("R08/Driver"), QStringLiteral("EMBEDDED"));
         s.setValue(QStringLiteral("R08/SenhaRole"), rolePassword);
         s.sync();
+        // As make-demo-db writes it: the role password is the owner's alone.
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         qputenv("R08_SETTINGS", ini.toLocal8Bit());
         qunsetenv("R08_SENHA_ROLE");
         qunsetenv("R08_DRIVER");

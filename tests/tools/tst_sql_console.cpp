@@ -2,9 +2,13 @@
 // file, parameters from the command line, results as tab-separated rows.
 #include "tests/support/ServerFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -20,11 +24,14 @@ class TestSqlConsole : public QObject {
     ServerFixture m_fx;
     QProcessEnvironment m_env;
 
-    Run console(const QStringList& args, const QByteArray& input)
+    // As the user OPERADOR, or as the administrator with "--admin" first in args.
+    Run console(QStringList args, const QByteArray& input)
     {
         QProcess p;
         p.setProcessEnvironment(m_env);
-        p.start(QStringLiteral(SQL_CONSOLE), QStringList{QStringLiteral("--server"), m_fx.server, QStringLiteral("--user"), QStringLiteral("operador")} + args);
+        const bool admin = !args.isEmpty() && args.first() == QLatin1String("--admin");
+        const QStringList who = admin ? QStringList{args.takeFirst()} : QStringList{QStringLiteral("--user"), QStringLiteral("operador")};
+        p.start(QStringLiteral(SQL_CONSOLE), QStringList{QStringLiteral("--server"), m_fx.server} + who + args);
         p.write(input);
         p.closeWriteChannel();
         if (!p.waitForFinished(120000))
@@ -69,8 +76,26 @@ private slots:
             << 1 << QStringLiteral("ERROR: ORA-01008: not all variables bound (:faltou has no --param)\n\n");
         QTest::newRow("a statement that returns no rows")
             << QStringList()
-            << QByteArray("  ;;  \nUPDATE KORVA_PEC.PARAMETROS SET DATA_EMISSAO_RELATORIO = 1 WHERE 1 = 0\n;;\n")
+            << QByteArray("  ;;  \nDELETE KORVA.CLAUSULA_IN WHERE CHAVE = 1\n;;\n")
             << 0 << QStringLiteral("OK (0 rows)\n\n");
+        QTest::newRow("a user's session writes no plant table")
+            << QStringList()
+            << QByteArray("UPDATE KORVA_PEC.PARAMETROS SET DATA_EMISSAO_RELATORIO = 1 WHERE 1 = 0")
+            << 1 << QStringLiteral("ERROR: ORA-01031: insufficient privileges (KORVA_PEC.PARAMETROS)\n\n");
+        QTest::newRow("the administrator writes the catalogue and the plant's tables")
+            << QStringList{QStringLiteral("--admin"), QStringLiteral("--param"), QStringLiteral("c=3")}
+            << QByteArray("INSERT INTO SRV_USER_COMPANY(USER_NAME, CODIGO_EMPRESA) VALUES ('OUTRO', :c)\n;;\n"
+                          "UPDATE KORVA_PEC.PARAMETROS SET DATA_EMISSAO_RELATORIO = 1 WHERE 1 = 0\n;;\n"
+                          "SELECT USER_NAME, CODIGO_EMPRESA FROM SRV_USER_COMPANY WHERE CODIGO_EMPRESA = 3\n;;\n"
+                          "DELETE FROM SRV_USER_COMPANY WHERE CODIGO_EMPRESA = 3")
+            << 0 << QStringLiteral("OK (1 rows)\n\nOK (0 rows)\n\nUSER_NAME\tCODIGO_EMPRESA\nOUTRO\t3\n\nOK (1 rows)\n\n");
+        QTest::newRow("the administrator reaches no file outside the server folder")
+            << QStringList{QStringLiteral("--admin")}
+            << QByteArray("ATTACH DATABASE '/tmp/r08-fora.db' AS FORA\n;;\nVACUUM INTO '/tmp/r08-fora.db'\n;;\nSELECT 1 N")
+            << 1 << QStringLiteral("ERROR: ORA-01031: insufficient privileges (ATTACH DATABASE or VACUUM INTO '/tmp/r08-fora.db': "
+                                   "the administrator's session reaches no file outside the server's own)\n\n"
+                                   "ERROR: ORA-01031: insufficient privileges (ATTACH DATABASE or VACUUM INTO '/tmp/r08-fora.db': "
+                                   "the administrator's session reaches no file outside the server's own)\n\nN\n1\n\n");
     }
     void statements()
     {
@@ -90,6 +115,8 @@ private slots:
         QTest::newRow("a value of no kind") << QStringList{QStringLiteral("--param"), QStringLiteral("n=abc")} << QStringLiteral("'abc' is not a number");
         QTest::newRow("no name") << QStringList{QStringLiteral("--param"), QStringLiteral("=1")} << QStringLiteral("wants NAME=VALUE");
         QTest::newRow("no such file") << QStringList{QStringLiteral("/nonexistent/statements.sql")} << QStringLiteral("cannot read /nonexistent/statements.sql");
+        QTest::newRow("both a user and the administrator") << QStringList{QStringLiteral("--admin"), QStringLiteral("--user"), QStringLiteral("x")}
+                                                           << QStringLiteral("either --user or --admin");
     }
     void badCallsSayWhy()
     {
@@ -98,6 +125,20 @@ private slots:
         const Run r = console(args, QByteArray("SELECT 1 FROM DUAL"));
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // The administrator's session is the files' owner's: another user is refused.
+    void administratorMustOwnTheFiles()
+    {
+        const QString catalogue = QDir(m_fx.server).filePath(QStringLiteral("SERVER.db"));
+        const QFileInfo before(catalogue);
+        if (::chown(QFile::encodeName(catalogue).constData(), 65534, before.groupId()) != 0)
+            QSKIP("changing a file's owner needs root");
+        const Run r = console({QStringLiteral("--admin")}, QByteArray("SELECT 1 N"));
+        QVERIFY(::chown(QFile::encodeName(catalogue).constData(), before.ownerId(), before.groupId()) == 0);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QLatin1String("belongs to another user")), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
     }
 
