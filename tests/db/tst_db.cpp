@@ -109,7 +109,8 @@ private:
 void TestDb::initTestCase()
 {
     // Granted every company whose logo the tests read.
-    m_fx = std::make_unique<ServerFixture>(QList<embedded::UserSpec>{{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2, 3, 4, 5}}});
+    m_fx = std::make_unique<ServerFixture>(QList<embedded::UserSpec>{{QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), {1, 2, 3, 4, 5}},
+                                                                     {QStringLiteral("OUTRO"), QStringLiteral("Outra2"), {1}}});
     gravarLogotipos();
     const QByteArray text = m_fx->text(QStringLiteral("OPERADOR"), QStringLiteral("Segredo1"), QStringLiteral("1"));
     DBSyncXE(nullptr, nullptr, text.constData());
