@@ -35,6 +35,29 @@ fetch() {
   echo "$dir"
 }
 
+# C sources compiled by hand into $prefix/lib/libNAME.a, where a library's
+# own build does not fit a cross build: archive NAME "FLAGS" SOURCE...
+archive() {
+  local name="$1" flags="$2" out="$src/build-$1" i=0 f
+  shift 2
+  mkdir -p "$out" "$prefix/lib"
+  rm -f "$out"/*.o
+  for f in "$@"; do
+    # shellcheck disable=SC2086
+    $CC -O2 $flags -c "$f" -o "$out/$i.o"
+    i=$((i + 1))
+  done
+  rm -f "$prefix/lib/lib$name.a"
+  $AR rcs "$prefix/lib/lib$name.a" "$out"/*.o
+}
+
+# A pkg-config file for such a library: pc NAME VERSION "LIBS" "CFLAGS"
+pc() {
+  mkdir -p "$prefix/lib/pkgconfig"
+  printf 'prefix=%s\nName: %s\nDescription: %s\nVersion: %s\nLibs: -L${prefix}/lib %s\nCflags: %s\n' \
+    "$prefix" "$1" "$1" "$2" "$3" "$4" >"$prefix/lib/pkgconfig/$1.pc"
+}
+
 cmake_dep() { # name srcdir [cmake args...]
   local name="$1" dir="$2"; shift 2
   cmake -S "$dir" -B "$src/build-$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -71,25 +94,15 @@ if ! stamp zlib; then
   log "zlib and minizip"
   d=$(fetch zlib 'zlib-*')
   # By hand: Debian's zlib source lacks the Windows resource its CMake build wants.
-  mkdir -p "$src/build-zlib" "$prefix/include" "$prefix/lib"
+  mkdir -p "$prefix/include/minizip"
   [ -f "$d/zconf.h" ] || cp "$d/zconf.h.included" "$d/zconf.h"
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
-           trees uncompr zutil; do
-    $CC -O2 -c "$d/$f.c" -I"$d" -o "$src/build-zlib/$f.o"
-  done
-  $AR rcs "$prefix/lib/libz.a" "$src/build-zlib/"*.o
+  archive z "-I$d" "$d"/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
   cp "$d/zlib.h" "$d/zconf.h" "$prefix/include/"
   # minizip from zlib's contrib folder, as Debian's libminizip is.
   m="$d/contrib/minizip"
-  mkdir -p "$src/build-minizip" "$prefix/include/minizip"
-  for f in ioapi zip unzip iowin32; do
-    $CC -O2 -c "$m/$f.c" -I"$prefix/include" -o "$src/build-minizip/$f.o"
-  done
-  $AR rcs "$prefix/lib/libminizip.a" "$src/build-minizip/"*.o
+  archive minizip "-I$prefix/include" "$m"/{ioapi,zip,unzip,iowin32}.c
   cp "$m"/{ioapi,zip,unzip,iowin32}.h "$prefix/include/minizip/"
-  mkdir -p "$prefix/lib/pkgconfig"
-  printf 'prefix=%s\nName: minizip\nDescription: minizip\nVersion: 1.2.13\nLibs: -L${prefix}/lib -lminizip -lz\nCflags: -I${prefix}/include -I${prefix}/include/minizip\n' \
-    "$prefix" >"$prefix/lib/pkgconfig/minizip.pc"
+  pc minizip 1.2.13 "-lminizip -lz" "-I\${prefix}/include -I\${prefix}/include/minizip"
   done_ zlib
 fi
 
@@ -97,14 +110,9 @@ if ! stamp libdeflate; then
   log "libdeflate"
   d=$(fetch libdeflate 'libdeflate-*')
   # This version builds with a plain Makefile: its library sources by hand.
-  mkdir -p "$src/build-libdeflate" "$prefix/lib/pkgconfig"
-  for f in "$d"/lib/*.c "$d"/lib/x86/*.c; do
-    $CC -O2 -c "$f" -I"$d" -o "$src/build-libdeflate/$(basename "$(dirname "$f")")-$(basename "$f" .c).o"
-  done
-  $AR rcs "$prefix/lib/libdeflate.a" "$src/build-libdeflate/"*.o
+  archive deflate "-I$d" "$d"/lib/*.c "$d"/lib/x86/*.c
   cp "$d/libdeflate.h" "$prefix/include/"
-  printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate\nVersion: 1.14\nLibs: -L${prefix}/lib -ldeflate\nCflags: -I${prefix}/include\n' \
-    "$prefix" >"$prefix/lib/pkgconfig/libdeflate.pc"
+  pc libdeflate 1.14 "-ldeflate" "-I\${prefix}/include"
   done_ libdeflate
 fi
 
@@ -113,14 +121,13 @@ if ! stamp harfbuzz; then
   d=$(fetch harfbuzz 'harfbuzz-*')
   # One archive from the subsetter's amalgamation, which holds HarfBuzz's core
   # too: the CMake build's two static archives define the core twice.
-  mkdir -p "$src/build-harfbuzz" "$prefix/include/harfbuzz" "$prefix/lib/pkgconfig"
+  mkdir -p "$src/build-harfbuzz" "$prefix/include/harfbuzz"
   $CXX -O2 -std=c++17 -fno-exceptions -fno-rtti -c "$d/src/harfbuzz-subset.cc" -I"$d/src" \
     -o "$src/build-harfbuzz/harfbuzz-subset.o" >"$src/harfbuzz.log" 2>&1
   rm -f "$prefix/lib/libharfbuzz-subset.a"
   $AR rcs "$prefix/lib/libharfbuzz-subset.a" "$src/build-harfbuzz/harfbuzz-subset.o"
   cp "$d"/src/hb.h "$d"/src/hb-*.h "$prefix/include/harfbuzz/"
-  printf 'prefix=%s\nName: harfbuzz-subset\nDescription: HarfBuzz with its subsetter\nVersion: 6.0.0\nLibs: -L${prefix}/lib -lharfbuzz-subset\nCflags: -I${prefix}/include/harfbuzz\n' \
-    "$prefix" >"$prefix/lib/pkgconfig/harfbuzz-subset.pc"
+  pc harfbuzz-subset 6.0.0 "-lharfbuzz-subset" "-I\${prefix}/include/harfbuzz"
   done_ harfbuzz
 fi
 
