@@ -164,12 +164,16 @@ sleep 2
 (cd "$win" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" --non-modal >"$work/form.log" 2>&1) &
 host_pid=$!
 shoot() { import -window root "$1" 2>/dev/null; }
-form=""
-for _ in $(seq 60); do
-  form=$(xdotool search --name 'Mapeamento de C' 2>/dev/null | head -n 1)
-  [ -n "$form" ] && break
-  sleep 1
-done
+# The first window whose title matches, other than the one given, waiting up to a minute.
+wait_window() { # title-pattern [window-to-skip]
+  local id
+  for _ in $(seq 60); do
+    id=$(xdotool search --name "$1" 2>/dev/null | grep -v "^${2:-none}\$" | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 1
+  done
+}
+form=$(wait_window 'Mapeamento de C')
 if [ -n "$form" ]; then
   sleep 2
   shoot "$shots/form.png"
@@ -177,12 +181,7 @@ if [ -n "$form" ]; then
   # No window manager: focus the form ourselves, then type as a user would.
   xdotool windowfocus --sync "$form" 2>/dev/null
   xdotool key alt+v
-  preview=""
-  for _ in $(seq 60); do
-    preview=$(xdotool search --name 'Visualiza' 2>/dev/null | grep -v "^$form\$" | head -n 1)
-    [ -n "$preview" ] && break
-    sleep 1
-  done
+  preview=$(wait_window 'Visualiza' "$form")
   if [ -n "$preview" ]; then
     sleep 4
     shoot "$shots/preview.png"
