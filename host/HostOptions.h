@@ -6,6 +6,12 @@
 
 namespace host {
 
+// The program's exit status, as the help text documents it.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 1;            // bad options, no module, no display, no password
+constexpr int kExitRefused = 2;          // the module refused or failed a step (its message printed)
+constexpr int kExitNothingToReport = 3;  // an export's day has no map; no file written
+
 struct Options {
     std::string modulePath;          // --module; default: beside the host's build
     std::string serverDir;           // --server; default: the demo database

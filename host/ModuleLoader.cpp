@@ -87,16 +87,26 @@ void ModuleLoader::runEventLoop()
     throwIfFailed();
 }
 
+// The exports return 0 for a day with nothing to report, with the message.
+void ModuleLoader::throwIfNothingToReport(int result) const
+{
+    if (result != 0)
+        return;
+    const char* message = m_lastError ? m_lastError() : nullptr;
+    throw NothingToReport(message && *message ? message : "nothing to report");
+}
+
 int ModuleLoader::exportPdf(const R08_PedidoPDF& request)
 {
     const int pages = m_exportPdf(&request);
+    throwIfNothingToReport(pages);
     throwIfFailed();
     return pages;
 }
 
 void ModuleLoader::exportXlsx(const R08_PedidoPDF& request)
 {
-    m_exportXlsx(&request);
+    throwIfNothingToReport(m_exportXlsx(&request));
     throwIfFailed();
 }
 

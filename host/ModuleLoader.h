@@ -5,9 +5,17 @@
 #include "module/PedidoPDF.h"
 #include "platform/Export.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace host {
+
+// An export that found nothing to report (a day with no map), told apart
+// from a failure; what() is the module's message.
+class NothingToReport : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ModuleLoader {
 public:
@@ -29,6 +37,7 @@ public:
 
     // Each call ends with std::exception when the entry point failed: the
     // module's own exception (Linux), or its recorded message (Windows).
+    // The exports end with NothingToReport when the day has no map.
     void dbSync(const std::string& parameterText);
     void setEmpresa(double company);
     void showForm(bool modal);
@@ -44,6 +53,7 @@ public:
 
 private:
     void throwIfFailed() const;
+    void throwIfNothingToReport(int result) const;
 
     SharedLibrary m_library;
     DBSyncXEFn m_dbSync = nullptr;

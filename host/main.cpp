@@ -76,7 +76,7 @@ void recordTiming(const char* step, std::chrono::steady_clock::time_point since)
 int fail(const std::string& step, const std::exception& e)
 {
     std::cerr << "erp-host: " << step << " failed: " << e.what() << "\n";
-    return 2;
+    return host::kExitRefused;
 }
 
 } // namespace
@@ -92,7 +92,7 @@ static int runSession(const host::Options& o, const std::string& text)
         recordTiming("module load", clock);
     } catch (const std::exception& e) {
         std::cerr << "erp-host: " << e.what() << "\n";
-        return 1;
+        return host::kExitUsage;
     }
     std::cout << "erp-host: loaded " << o.modulePath << "\n";
 
@@ -147,6 +147,9 @@ static int runSession(const host::Options& o, const std::string& text)
                         module->runEventLoop();
                 });
         }
+    } catch (const host::NothingToReport& e) {
+        std::cerr << "erp-host: " << step << ": nothing to report: " << e.what() << "\n";
+        rc = host::kExitNothingToReport;
     } catch (const std::exception& e) {
         rc = fail(step, e);
     }
@@ -172,7 +175,7 @@ int main(int argc, char** argv)
         o = host::parseOptions(int(args.size()), argp.data());
     } catch (const std::exception& e) {
         std::cerr << "erp-host: " << e.what() << "\n";
-        return 1;
+        return host::kExitUsage;
     }
     if (o.help) {
         std::cout << host::helpText();
@@ -182,7 +185,7 @@ int main(int argc, char** argv)
         host::setEnvironmentDefault("QT_QPA_PLATFORM", "offscreen");
     } else if (!host::hasDisplay()) {
         std::cerr << "erp-host: no display to show the report form on; use --headless\n";
-        return 1;
+        return host::kExitUsage;
     }
 
     // The demo plant's first company, as the ERP would pass its current one.
@@ -196,7 +199,7 @@ int main(int argc, char** argv)
         scrub(pw);
     } catch (const std::exception& e) {
         std::cerr << "erp-host: " << e.what() << "\n";
-        return 1;
+        return host::kExitUsage;
     }
 
     // An ERP may load and unload the module for each report: --sessions N

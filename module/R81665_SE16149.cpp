@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QList>
+#include <functional>
 #include <memory>
 
 QPointer<TF_RMapeamentoCamaraResfriamentoV7> F_RMapeamentoCamaraResfriamentoV7;
@@ -214,16 +215,33 @@ std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> formularioPreenchido(const R
     form->chkExibirAssinatura->setChecked(pedido->assinaturas != 0);
     return form;
 }
+
+// An export's result: what the writer returns; 0 when the day has nothing to
+// map (its message in R08_UltimoErro, no file written); -1 when it failed.
+int exportacao(const std::function<int()>& escreve)
+{
+    int resultado = -1;
+    entrada::executar([&] {
+        try {
+            resultado = escreve();
+        } catch (const app::NothingToReport& e) {
+            resultado = 0;
+            entrada::registrarErro(e.what());
+        }
+    });
+    return resultado;
+}
 } // namespace
 
 int R08_CALL R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido)
 {
-    int paginas = -1;
-    entrada::executar([&] { paginas = formularioPreenchido(pedido)->ExportaPDF(QString::fromUtf8(pedido->arquivo)); });
-    return paginas;
+    return exportacao([&] { return formularioPreenchido(pedido)->ExportaPDF(QString::fromUtf8(pedido->arquivo)); });
 }
 
 int R08_CALL R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido)
 {
-    return entrada::executar([&] { formularioPreenchido(pedido)->ExportaPlanilha(QString::fromUtf8(pedido->arquivo)); }) ? 1 : 0;
+    return exportacao([&] {
+        formularioPreenchido(pedido)->ExportaPlanilha(QString::fromUtf8(pedido->arquivo));
+        return 1;
+    });
 }

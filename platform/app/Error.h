@@ -14,6 +14,13 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The request was sound but found nothing to report (a day with no map):
+// a headless caller tells it apart from a refusal.
+class R08_EXPORT NothingToReport : public Error {
+public:
+    using Error::Error;
+};
+
 // A user action dropped on purpose: handlers throw it, the error display swallows it.
 class R08_EXPORT SilentAbort : public std::exception {
 public:

@@ -370,6 +370,8 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
     request.listaLoteFiltro = listaLoteFiltro;
     request.imprimiDataEmissao = ImprimiDataEmissao;
     if (!m_map->open(request)) {
+        if (!m_pdfFile.isEmpty())
+            throw app::NothingToReport(kSemDados);
         avisa(kSemDados, false);
         return;
     }

@@ -203,16 +203,17 @@ void TestHost::pdfExportFailures_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("exitCode");
     QDir(m_dir.path()).mkpath(QStringLiteral("falhas"));
     const QString ok = m_dir.filePath(QStringLiteral("falhas/nao-escrito.pdf"));
     QTest::newRow("no data that day") << QStringList{"--line", "1", "--date", "06/03/2030"} << ok
-                                      << "Nenhum Mapeamento Encontrado Nesta Data! ";
+                                      << "nothing to report: Nenhum Mapeamento Encontrado Nesta Data! " << 3;
     QTest::newRow("lot not a number") << QStringList{"--line", "1", "--date", "05/03/2026", "--lotes", "1,1x"} << ok
-                                      << "'1x' is not a valid integer value";
-    QTest::newRow("no such date") << QStringList{"--line", "1", "--date", "31/02/2026"} << ok << "Data do Abate inválida";
-    QTest::newRow("line not listed") << QStringList{"--line", "2", "--date", "05/03/2026"} << ok << "linha de produção 2";
+                                      << "'1x' is not a valid integer value" << 2;
+    QTest::newRow("no such date") << QStringList{"--line", "1", "--date", "31/02/2026"} << ok << "Data do Abate inválida" << 2;
+    QTest::newRow("line not listed") << QStringList{"--line", "2", "--date", "05/03/2026"} << ok << "linha de produção 2" << 2;
     const QString missing = m_dir.filePath(QStringLiteral("sem-pasta/r08.pdf"));
-    QTest::newRow("missing folder") << QStringList{"--line", "1", "--date", "05/03/2026"} << missing << missing;
+    QTest::newRow("missing folder") << QStringList{"--line", "1", "--date", "05/03/2026"} << missing << missing << 2;
 }
 
 void TestHost::pdfExportFailures()
@@ -220,8 +221,9 @@ void TestHost::pdfExportFailures()
     QFETCH(QStringList, args);
     QFETCH(QString, file);
     QFETCH(QString, message);
+    QFETCH(int, exitCode);
     const Run r = runHost(QStringList{"--server", m_demo, "--user", "DEMO", "--pdf", file} + args, demoEnv());
-    QCOMPARE(r.code, 2);
+    QCOMPARE(r.code, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(file));
     // Nothing partial left behind either.
