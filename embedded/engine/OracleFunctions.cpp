@@ -2,6 +2,9 @@
 
 #include "OracleAggregates.h"
 #include "OracleArithmetic.h"
+#include "OracleDateFormat.h"
+#include "OracleStrings.h"
+#include "OracleWrites.h"
 #include "OracleValues.h"
 
 #include "ServerContract.h"
@@ -27,9 +30,6 @@ using data::DatabaseError;
 using data::dateTimeFromText;
 using namespace value;
 using data::dateTimeToText;
-
-// The session's date format, which SET_NLS_PARAMETERS makes day/month/year.
-const QString kSessionDateFormat = QStringLiteral("DD/MM/YYYY");
 
 void destroyContext(void* p) { delete static_cast<FunctionContext*>(p); }
 
@@ -183,7 +183,10 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const QString s = text(argv[0]);
     const QDateTime dt = dateTimeFromText(s);
     if (dt.isValid()) {
-        resultText(ctx, oracleDateText(dt, fmt.isEmpty() ? kSessionDateFormat : fmt));
+        QString error;
+        const QString out = oracleDateText(dt, fmt.isEmpty() ? kSessionDateFormat : fmt, &error);
+        if (!error.isEmpty()) { resultError(ctx, error.toUtf8().constData()); return; }
+        resultText(ctx, out);
         return;
     }
     if (!fmt.isEmpty()) {
@@ -201,18 +204,22 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
     const QString s = text(argv[0]);
     if (dateTimeFromText(s).isValid() && argc == 1) { resultText(ctx, s); return; }
-    const QDateTime dt = oracleParseDate(s.trimmed(), argc > 1 ? text(argv[1]) : kSessionDateFormat);
-    if (!dt.isValid()) { resultError(ctx, "ORA-01858: a non-numeric character was found where a numeric was expected"); return; }
-    resultText(ctx, dateTimeToText(dt));
+    if (argc > 1 && isNull(argv[1])) { sqlite3_result_null(ctx); return; }
+    const ParsedDate d = oracleParseDate(s, argc > 1 ? text(argv[1]) : kSessionDateFormat);
+    if (!d.error.isEmpty()) { resultError(ctx, d.error.toUtf8().constData()); return; }
+    resultDate(ctx, d.value);
 }
 
 // A date text compared with a column: converted only when the column holds a
-// date, as Oracle converts it only for a DATE column.
+// date, as Oracle converts it only for a DATE column (and fails as Oracle
+// does when the text is no date: '31/02/2024').
 void fnImplicitDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (!isNull(argv[0]) && !isNumeric(argv[0]) && !isNull(argv[1]) && dateTimeFromText(text(argv[0])).isValid()) {
-        const QDateTime dt = oracleParseDate(text(argv[1]).trimmed(), kSessionDateFormat);
-        if (dt.isValid()) { resultText(ctx, dateTimeToText(dt)); return; }
+        const ParsedDate d = oracleParseDate(text(argv[1]), kSessionDateFormat);
+        if (!d.error.isEmpty()) { resultError(ctx, d.error.toUtf8().constData()); return; }
+        resultText(ctx, dateTimeToText(d.value));
+        return;
     }
     sqlite3_result_value(ctx, argv[1]);
 }
@@ -344,9 +351,6 @@ void wmConcatFinal(sqlite3_context* ctx)
 
 struct Scalar { const char* name; int args; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool deterministic; };
 
-// Format elements, longest first so that "HH24" wins over "HH".
-const char* const kDateElements[] = {"YYYY", "HH24", "HH12", "YY", "MM", "DD", "HH", "MI", "SS"};
-
 } // namespace
 
 QString oracleNumberText(double v)
@@ -374,90 +378,6 @@ QString oracleNumberText(double v)
         out = u'.' + QString(-exponent - 1, u'0') + digits;
     }
     return v < 0 ? u'-' + out : out;
-}
-
-QString oracleDateText(const QDateTime& dt, const QString& format)
-{
-    QString out;
-    int i = 0;
-    while (i < format.size()) {
-        if (format[i] == u'"') {
-            const int end = format.indexOf(u'"', i + 1);
-            out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
-            i = end < 0 ? format.size() : end + 1;
-            continue;
-        }
-        bool matched = false;
-        for (const char* e : kDateElements) {
-            const QLatin1String el(e);
-            if (!QStringView(format).mid(i).startsWith(el, Qt::CaseInsensitive)) continue;
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-            if (el == QLatin1String("YYYY")) out += QString::number(d.year()).rightJustified(4, u'0');
-            else if (el == QLatin1String("YY")) out += two(d.year() % 100);
-            else if (el == QLatin1String("MM")) out += two(d.month());
-            else if (el == QLatin1String("DD")) out += two(d.day());
-            else if (el == QLatin1String("HH24")) out += two(t.hour());
-            else if (el == QLatin1String("MI")) out += two(t.minute());
-            else if (el == QLatin1String("SS")) out += two(t.second());
-            else out += two(t.hour() % 12 == 0 ? 12 : t.hour() % 12);
-            i += int(el.size());
-            matched = true;
-            break;
-        }
-        if (!matched) out += format[i++];
-    }
-    return out;
-}
-
-QDateTime oracleParseDate(const QString& text, const QString& format)
-{
-    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    bool pm = false, twelve = false;
-    int i = 0, p = 0;
-    const auto number = [&](int maxDigits, int* out) {
-        int n = 0, digits = 0;
-        while (p < text.size() && digits < maxDigits && text[p].isDigit()) { n = n * 10 + text[p].digitValue(); ++p; ++digits; }
-        *out = n;
-        return digits > 0;
-    };
-    while (i < format.size()) {
-        bool matched = false;
-        for (const char* e : kDateElements) {
-            const QLatin1String el(e);
-            if (!QStringView(format).mid(i).startsWith(el, Qt::CaseInsensitive)) continue;
-            bool ok = false;
-            if (el == QLatin1String("YYYY")) ok = number(4, &year);
-            else if (el == QLatin1String("YY")) { ok = number(2, &year); year += 2000; }
-            else if (el == QLatin1String("MM")) ok = number(2, &month);
-            else if (el == QLatin1String("DD")) ok = number(2, &day);
-            else if (el == QLatin1String("HH24")) ok = number(2, &hour);
-            else if (el == QLatin1String("MI")) ok = number(2, &minute);
-            else if (el == QLatin1String("SS")) ok = number(2, &second);
-            else { ok = number(2, &hour); twelve = true; }
-            if (!ok) return {};
-            i += int(el.size());
-            matched = true;
-            break;
-        }
-        if (matched) continue;
-        if (QStringView(format).mid(i).startsWith(QLatin1String("AM"), Qt::CaseInsensitive)
-            || QStringView(format).mid(i).startsWith(QLatin1String("PM"), Qt::CaseInsensitive)) {
-            pm = QStringView(text).mid(p).startsWith(QLatin1String("PM"), Qt::CaseInsensitive);
-            i += 2; p += 2;
-            continue;
-        }
-        // A separator of the format matches any one non-digit of the text.
-        if (p >= text.size() || text[p].isDigit()) return {};
-        ++i; ++p;
-    }
-    if (p != text.size()) return {};
-    if (twelve) hour = hour % 12 + (pm ? 12 : 0);
-    const QDate d(year, month, day);
-    const QTime t(hour, minute, second);
-    if (!d.isValid() || !t.isValid()) return {};
-    return QDateTime(d, t);
 }
 
 void beginStatement(FunctionContext* context) { context->statementStart = QDateTime::currentMSecsSinceEpoch(); }
@@ -511,6 +431,8 @@ FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* sessi
           "WM_CONCAT");
     registerArithmetic(db, context, check);
     registerAggregates(db, check);
+    registerWriteChecks(db, check);
+    registerStringFunctions(db, check);
     // A double-quoted name is an identifier, never a string: a misspelt column fails as on Oracle.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     char* err = nullptr;

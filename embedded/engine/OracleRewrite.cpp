@@ -3,6 +3,9 @@
 #include "OracleAggregates.h"
 #include "OracleChecks.h"
 #include "QueryBlocks.h"
+#include "TypedComparisons.h"
+#include "BranchTypes.h"
+#include "FunctionForms.h"
 
 #include "ServerContract.h"
 
@@ -836,6 +839,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
         const int n = nextSignificant(t, f + 1);
         if (n >= 0 && t[n].isWord(u"ROLE")) return setRole(t);
     }
+    refuseUnsupportedStatement(t);
     if (f >= 0 && (t[f].isWord(u"BEGIN") || t[f].isWord(u"DECLARE"))) {
         if (t[f].isWord(u"DECLARE"))
             fail(QStringLiteral("The embedded engine runs a PL/SQL block only when it holds one call of a server routine"));
@@ -843,9 +847,15 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     } else if (f >= 0 && t[f].isWord(u"DELETE")) {
         t = deleteWithoutFrom(std::move(t));
     }
+    Rewritten r;
+    r.columns = resultColumns(t);
     t = rewriteNames(t, routines);
     checkOracleRules(t);
-    Rewritten r;
+    t = typedComparisons(std::move(t));
+    t = branchTypes(std::move(t));
+    t = functionForms(std::move(t));
+    r.write = writeTarget(t);
+    t = checkedWriteValues(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));
     const std::vector<int> aliases = aliasesUsedInConditions(t);
     if (!aliases.empty()) {

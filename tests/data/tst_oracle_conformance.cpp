@@ -107,6 +107,47 @@ private slots:
         row("months_between in 31-day months", "SELECT TO_CHAR(ROUND(MONTHS_BETWEEN(TO_DATE('15/03/2024'), TO_DATE('01/03/2024')), 4)) FROM DUAL",
             ".4516");
 
+        // A text is a text: the type follows the expression, never the text's shape.
+        row("to_char of a date is text", "SELECT TO_CHAR(TO_DATE('05/03/2026'), 'YYYY-MM-DD') FROM DUAL", "2026-03-05");
+        row("literal shaped as a date", "SELECT '2026-03-05 00:00:00', '05/03/2026' FROM DUAL", "2026-03-05 00:00:00|05/03/2026");
+        row("text column of a subquery",
+            "SELECT T.X, MAX(T.X) FROM (SELECT TO_CHAR(TO_DATE('05/03/2026'), 'YYYY-MM-DD HH24:MI:SS') X FROM DUAL) T GROUP BY T.X",
+            "2026-03-05 00:00:00|2026-03-05 00:00:00");
+        row("text of a function of choice", "SELECT NVL(NULL, '2026-03-05'), DECODE(1, 1, '2026-03-05') FROM DUAL",
+            "2026-03-05|2026-03-05");
+        row("text concatenated", "SELECT '2026-03' || '-05' FROM DUAL", "2026-03-05");
+        row("parameter bound as a text", "SELECT :t FROM DUAL", "2026-03-05", {{QStringLiteral("t"), QStringLiteral("2026-03-05")}});
+        row("a date stays a date", "SELECT TO_DATE('05/03/2026') + 1, TRUNC(TO_DATE('05/03/2026 10:00', 'DD/MM/YYYY HH24:MI')) FROM DUAL",
+            "06/03/2026 00:00:00|05/03/2026 00:00:00");
+        row("date column of a subquery", "SELECT T.D FROM (SELECT TO_DATE('05/03/2026') D FROM DUAL) T", "05/03/2026 00:00:00");
+
+        // Dates from text: Oracle's code for each fault.
+        row("day past the month's last", "SELECT TO_DATE('29/02/2023') FROM DUAL", "ORA-01839: date not valid for month specified");
+        row("day 32", "SELECT TO_DATE('32/01/2024') FROM DUAL", "ORA-01847: day of month must be between 1 and last day of month");
+        row("month 13", "SELECT TO_DATE('01/13/2024') FROM DUAL", "ORA-01843: not a valid month");
+        row("input longer than the mask", "SELECT TO_DATE('05/03/2024 10:00') FROM DUAL",
+            "ORA-01830: date format picture ends before converting entire input string");
+        row("literal that does not match", "SELECT TO_DATE('dia 05/03/2024', '\"data \"DD/MM/YYYY') FROM DUAL",
+            "ORA-01861: literal does not match format string");
+        row("letter where a digit belongs", "SELECT TO_DATE('ab/03/2024') FROM DUAL",
+            "ORA-01858: a non-numeric character was found where a numeric was expected");
+        row("hour 24", "SELECT TO_DATE('05/03/2024 24:00', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01850: hour must be between 0 and 23");
+        row("minute 60", "SELECT TO_DATE('05/03/2024 10:60', 'DD/MM/YYYY HH24:MI') FROM DUAL", "ORA-01851: minutes must be between 0 and 59");
+        row("hour 0 on a 12-hour clock", "SELECT TO_DATE('05/03/2024 00:10', 'DD/MM/YYYY HH:MI') FROM DUAL",
+            "ORA-01849: hour must be between 1 and 12");
+        row("year 0", "SELECT TO_DATE('05/03/0000') FROM DUAL", "ORA-01841");
+        row("unknown format element", "SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM DUAL", "ORA-01821: date format not recognized");
+        row("time left out of the text", "SELECT TO_DATE('05/03/2024', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL", "05/03/2024 00:00:00");
+        row("separators of another kind", "SELECT TO_DATE('05-03-2024 1:2', 'DD/MM/YYYY HH24:MI') FROM DUAL", "05/03/2024 01:02:00");
+        row("twelve-hour clock", "SELECT TO_DATE('05/03/2024 12:30 AM', 'DD/MM/YYYY HH:MI AM') || '' FROM DUAL", "2024-03-05 00:30:00");
+        row("date compared with a number", "SELECT 1 FROM DUAL WHERE SYSDATE > 1",
+            "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        row("date compared with a session date text", "SELECT 1 FROM DUAL WHERE TO_DATE('05/03/2024') = '05/03/2024'", "1");
+        row("date compared with a text that is no date", "SELECT 1 FROM DUAL WHERE SYSDATE > 'ontem'",
+            "ORA-01858: a non-numeric character was found where a numeric was expected");
+        row("date text compared with a date", "SELECT 1 FROM DUAL WHERE TO_DATE('05/03/2024') = '31/02/2024'",
+            "ORA-01839: date not valid for month specified");
+
         // Numbers: exact division, zero divisor, decimal rounding, text converted.
         row("division of whole numbers", "SELECT 7 / 2 FROM DUAL", "3.5");
         row("an hour as a fraction", "SELECT 1/24*24 FROM DUAL", "1");
@@ -147,7 +188,7 @@ private slots:
         row("to_char date", "SELECT TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
             "05/03/2024 10:20");
         row("to_char date session format", "SELECT TO_CHAR(TO_DATE('5/3/2024')) FROM DUAL", "05/03/2024");
-        row("invalid date", "SELECT TO_DATE('31/02/2024') FROM DUAL", "ORA-01858");
+        row("invalid date", "SELECT TO_DATE('31/02/2024') FROM DUAL", "ORA-01839: date not valid for month specified");
 
         // Texts: '' is NULL, || skips NULL, SUBSTR from 0, case-sensitive LIKE, accents.
         row("concat skips null", "SELECT 'a' || NULL || 'b' FROM DUAL", "ab");
@@ -192,6 +233,52 @@ private slots:
         row("simple case", "SELECT CASE 2 WHEN 1 THEN 'um' WHEN 2 THEN 'dois' END FROM DUAL", "dois");
         row("case without match", "SELECT CASE WHEN 1 = 2 THEN 'x' END FROM DUAL", "<null>");
         row("user", "SELECT USER FROM DUAL", "DEMO");
+        row("nvl converts to the first's type", "SELECT NVL(TO_NUMBER(NULL), '5') + 1 FROM DUAL", "6");
+        row("nvl with a text that is no number", "SELECT NVL(TO_NUMBER(NULL), 'x') FROM DUAL", "ORA-01722: invalid number");
+        row("decode converts later results", "SELECT DECODE(2, 1, 10, 'dez') FROM DUAL", "ORA-01722: invalid number");
+        row("case of a number and a text", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 'a' END FROM DUAL",
+            "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR");
+        row("coalesce of a date and a number", "SELECT COALESCE(SYSDATE, 1) FROM DUAL",
+            "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        row("union of a number and a text", "SELECT 1 FROM DUAL UNION SELECT NULL FROM DUAL UNION SELECT 'a' FROM DUAL",
+            "ORA-01790: expression must have same datatype as corresponding expression");
+        row("union with a branch of other width", "SELECT 1, 2 FROM DUAL UNION SELECT 1 FROM DUAL",
+            "ORA-01789: query block has incorrect number of result columns");
+        row("union of nulls and numbers", "SELECT NULL X FROM DUAL UNION ALL SELECT 1 FROM DUAL", "<null>;1");
+
+        // More functions and forms.
+        row("initcap", "SELECT INITCAP('câmara de RESFRIAMENTO-2a') FROM DUAL", "Câmara De Resfriamento-2a");
+        row("concat", "SELECT CONCAT('a', NULL) || CONCAT(1, 0.5) FROM DUAL", "a1.5");
+        row("trim leading, trailing, both",
+            "SELECT '[' || TRIM(LEADING '0' FROM '00120') || '|' || TRIM(TRAILING FROM ' a ') || '|' || TRIM(BOTH 'x' FROM 'xaxx') || ']' FROM DUAL",
+            "[120| a|a]");
+        row("trim of two characters", "SELECT TRIM('ab' FROM 'abc') FROM DUAL", "ORA-30001: trim set should have only one character");
+        row("ltrim and rtrim with a set", "SELECT LTRIM('xxaxx', 'x') || '|' || RTRIM('a  ') || '|' || LTRIM('xx', 'x') FROM DUAL", "axx|a|");
+        row("translate", "SELECT TRANSLATE('2024-03-05', '-', '/') || ' ' || TRANSLATE('abc', 'ab', 'x') FROM DUAL", "2024/03/05 xc");
+        row("nullif", "SELECT NULLIF(1, 1) || '|' || NULLIF('a', 'b') FROM DUAL", "|a");
+        row("mod", "SELECT MOD(11, 4) || '/' || MOD(-11, 4) || '/' || MOD(5, 0) || '/' || MOD(7.5, 2) FROM DUAL", "3/-3/5/1.5");
+        row("remainder", "SELECT REMAINDER(11, 4) || '/' || REMAINDER(10, 4) FROM DUAL", "-1/2");
+        row("trunc and round to tens and hundreds", "SELECT TRUNC(1299, -2) || '/' || ROUND(1250, -2) || '/' || ROUND(-15, -1) FROM DUAL",
+            "1200/1300/-20");
+        row("extract from a date",
+            "SELECT EXTRACT(YEAR FROM TO_DATE('05/03/2024')) || '/' || EXTRACT(MONTH FROM TO_DATE('05/03/2024')) || '/' "
+            "|| EXTRACT(DAY FROM TO_DATE('05/03/2024')) FROM DUAL",
+            "2024/3/5");
+        row("extract an hour from a date", "SELECT EXTRACT(HOUR FROM SYSDATE) FROM DUAL",
+            "ORA-30076: invalid extract field for extract source");
+        row("ascii and chr", "SELECT ASCII('A') || '/' || CHR(67) || '/' || ASCII('é') || '/' || CHR(50089) FROM DUAL", "65/C/50089/é");
+        row("to_number with a mask", "SELECT TO_NUMBER('1,234.50', '9G999D99') || '/' || TO_NUMBER('-12', 'S99') FROM DUAL", "1234.5/-12");
+        row("to_number that does not fit its mask", "SELECT TO_NUMBER('1234', '999') FROM DUAL", "ORA-01722: invalid number");
+        row("regexp_like with a class and a flag",
+            "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('Câmara 09', '^c[^[:digit:]]+[[:digit:]]{2}$', 'i')", "1");
+        row("regexp_like is case-sensitive", "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('Câmara', '^c')", "0");
+        row("regexp_substr occurrence", "SELECT REGEXP_SUBSTR('lote 12, lote 345', '[0-9]+', 1, 2) FROM DUAL", "345");
+        row("regexp_replace with groups is text",
+            "SELECT REGEXP_REPLACE('05/03/2024', '([0-9]{2})/([0-9]{2})/([0-9]{4})', '\\3-\\2-\\1') FROM DUAL", "2024-03-05");
+        row("regexp_count", "SELECT REGEXP_COUNT('banana', 'an') FROM DUAL", "2");
+        row("minus keeps distinct rows of the first", "SELECT X " + x + " UNION ALL SELECT 'a' FROM DUAL MINUS SELECT 'b' FROM DUAL ORDER BY 1",
+            "a;c;<null>");
+        row("intersect", "SELECT X " + x + " INTERSECT SELECT 'c' FROM DUAL", "c");
 
         // Sorting: NULL is the greatest value.
         row("nulls last going up", "SELECT X " + x + " ORDER BY X", "a;b;c;<null>");
@@ -266,6 +353,87 @@ private slots:
         row("unknown column", "SELECT NOPE FROM DUAL", "ORA-00904: \"NOPE\": invalid identifier");
         row("unknown table", "SELECT 1 FROM KORVA_MAT.NAO_EXISTE", "ORA-00942: table or view does not exist");
         row("unknown function", "SELECT NAO_EXISTE(1) FROM DUAL", "ORA-00904: \"NAO_EXISTE\": invalid identifier");
+    }
+
+    // Headings as Oracle gives them: the alias, a column's name, or else the
+    // expression's text in capitals without blanks.
+    void headings_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clock and user") << "SELECT SYSDATE, user FROM DUAL" << "SYSDATE|USER";
+        QTest::newRow("expressions") << "SELECT 1 + 1, nvl(null, 'x'), to_char(sysdate, 'dd') FROM DUAL"
+                                     << "1+1|NVL(NULL,'X')|TO_CHAR(SYSDATE,'DD')";
+        QTest::newRow("aliases and columns") << "SELECT D.DUMMY, d.dummy AS outro, 1 \"Um\", SYSDATE hoje FROM DUAL D"
+                                             << "DUMMY|OUTRO|Um|HOJE";
+        QTest::newRow("first branch of a union") << "SELECT 'a' || 'b' FROM DUAL UNION ALL SELECT 'c' X FROM DUAL" << "'A'||'B'";
+    }
+
+    void headings()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Query q(connection.get());
+        q.setSql(sql);
+        q.open();
+        QStringList names;
+        for (const FieldDef& f : q.fieldDefs()) names << f.name;
+        QCOMPARE(names.join(u'|'), expected);
+    }
+
+    // Writes checked as Oracle checks them; no message of SQLite reaches the user.
+    void writes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");   // Oracle's error, or empty
+        QTest::addColumn<QString>("check");      // a query run afterwards, and its result
+        QTest::addColumn<QString>("checkResult");
+        const QString insert = QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA) VALUES ");
+        const QString one = QStringLiteral("SELECT DESCRICAO, TIPO_CAMARA, NUMERO_CAMARA, CAPACIDADE_CARCACAS FROM KORVA_MAT.CAMARA WHERE ID_CAMARA = 1");
+        const QString unchanged = QStringLiteral("Câmara Nove|C|9|<null>");
+        const auto row = [&](const char* name, const QString& sql, const QString& expected, const QString& check, const QString& result) {
+            QTest::newRow(name) << sql << expected << check << result;
+        };
+        row("text into a number column", "UPDATE KORVA_MAT.CAMARA SET CAPACIDADE_CARCACAS = 'muitas' WHERE ID_CAMARA = 1",
+            "ORA-01722: invalid number", one, unchanged);
+        row("text longer than the column", "UPDATE KORVA_MAT.CAMARA C SET C.TIPO_CAMARA = 'CC' WHERE C.ID_CAMARA = 1",
+            "ORA-12899: value too large for column \"KORVA_MAT\".\"CAMARA\".\"TIPO_CAMARA\" (actual: 2, maximum: 1)", one, unchanged);
+        row("number wider than the column", "UPDATE KORVA_MAT.CAMARA SET NUMERO_CAMARA = 12345 WHERE ID_CAMARA = 1",
+            "ORA-01438: value larger than specified precision allowed for this column", one, unchanged);
+        row("null into a column that needs a value", insert + "(3, 113, 13, '', 'C')",
+            "ORA-01400: cannot insert NULL into (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\")", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
+        row("update to null", "UPDATE KORVA_MAT.CAMARA SET DESCRICAO = NULL WHERE ID_CAMARA = 1",
+            "ORA-01407: cannot update (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\") to NULL", one, unchanged);
+        row("duplicate key", insert + "(1, 150, 15, 'x', 'C')", "ORA-00001: unique constraint (KORVA_MAT.CAMARA.ID_CAMARA) violated",
+            "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
+        row("unknown column in an insert", "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, NOPE) VALUES (3, 1)",
+            "ORA-00904: \"NOPE\": invalid identifier", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
+        row("unknown column in an update", "UPDATE KORVA_MAT.CAMARA SET NOPE = 1", "ORA-00904: \"NOPE\": invalid identifier", one, unchanged);
+        row("more values than columns", "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA) VALUES (3, 4)", "ORA-00913: too many values",
+            "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
+        row("statement the engine does not run", "ALTER TABLE KORVA_MAT.CAMARA ADD X NUMBER",
+            "ALTER TABLE is not supported by the embedded server", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
+        row("number written as text, rounded to the column's scale",
+            "UPDATE KORVA_MAT.CAMARA SET TEMPERATURA_ALVO = '-1.25', CAPACIDADE_CARCACAS = ' 120 ' WHERE ID_CAMARA = 2", "",
+            "SELECT TEMPERATURA_ALVO, CAPACIDADE_CARCACAS + 1 FROM KORVA_MAT.CAMARA WHERE ID_CAMARA = 2", "-1.3|121");
+    }
+
+    void writes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QFETCH(QString, check);
+        QFETCH(QString, checkResult);
+        try {
+            exec(sql);
+            QVERIFY2(expected.isEmpty(), "no error");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), expected);
+        }
+        Query q(connection.get());
+        q.setSql(check);
+        q.open();
+        QCOMPARE(resultText(q), checkResult);
     }
 
     void statement()

@@ -115,6 +115,16 @@ private slots:
         QTest::newRow("other texts and TO_DATE untouched")
             << QStringLiteral("select 1 from h where a = '5/3/26' and b = 'abc' and c = TO_DATE('05/03/2026') and f(x) = '05/03/2026'")
             << QStringLiteral("SELECT 1 FROM H WHERE A = '5/3/26' AND B = 'abc' AND C = TO_DATE('05/03/2026') AND F(X) = '05/03/2026'");
+        QTest::newRow("a date compared with a text reads it as a date; a column's type is the table's business")
+            << QStringLiteral("select 1 from h where sysdate > '01/01/2024' and trunc(h.data) = '05/03/2026' and :d <= to_date(x) and h.n = '1'")
+            << QStringLiteral("SELECT 1 FROM H WHERE ORA_SYSDATE() > TO_DATE('01/01/2024') AND TRUNC(H.DATA) = '05/03/2026' "
+                              "AND TO_DATE(:d) <= TO_DATE(X) AND H.N = '1'");
+        QTest::newRow("writes check each value; INSERT ... SELECT is left alone")
+            << QStringLiteral("update korva_mat.camara c set c.descricao = :d, ativo = 1 where c.id_camara = 1; "
+                              "insert into t (a) select 1 from dual")
+            << QStringLiteral("UPDATE KORVA_MAT.CAMARA AS C SET DESCRICAO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','DESCRICAO', :d), "
+                              "ATIVO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','ATIVO', 1) WHERE C.ID_CAMARA = 1; "
+                              "INSERT INTO T (A) SELECT 1 FROM DUAL");
         QTest::newRow("window function kept")
             << QStringLiteral("select count(1) over() total_camara from t")
             << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
@@ -174,6 +184,7 @@ private slots:
         QTest::newRow("unknown procedure") << QStringLiteral("BEGIN KORVA.NAO_EXISTE(1); END;") << QStringLiteral("PLS-00201");
         QTest::newRow("two calls") << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; KORVA.SET_NLS_PARAMETERS; END;") << QStringLiteral("one call");
         QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");
+        QTest::newRow("schema change") << QStringLiteral("alter table t add x number") << QStringLiteral("ALTER TABLE is not supported by the embedded server");
         QTest::newRow("set role without password") << QStringLiteral("SET ROLE KORVA_USER") << QStringLiteral("ORA-00922");
         QTest::newRow("listagg cut after WITHIN") << QStringLiteral("SELECT LISTAGG(x ', ') WITHIN") << QStringLiteral("ORA-30491");
         QTest::newRow("listagg cut after WITHIN GROUP") << QStringLiteral("SELECT LISTAGG(x, ', ') WITHIN GROUP") << QStringLiteral("ORA-30491");
