@@ -192,7 +192,7 @@ public:
             const ServerWork work(m_session.get());
             reattachMovedFiles(m_handle);
         });
-        const engine::Rewritten r = engine::embeddedStatement(s.sql);
+        const engine::Rewritten r = rewritten(s.sql);
         if (r.kind == engine::Rewritten::Kind::SetRole) {
             if (s.fetch) throw DatabaseError(QStringLiteral("SET ROLE returns no rows"));
             try {
@@ -237,6 +237,21 @@ public:
     }
 
     ServerSession* session() const { return m_session.get(); }
+
+    // The statement as the engine runs it. A user's session is told what its
+    // privileges refuse before it hears that the engine would not run it anyway.
+    engine::Rewritten rewritten(const QString& sql) const
+    {
+        try {
+            return engine::embeddedStatement(sql);
+        } catch (const engine::UnsupportedStatement& e) {
+            if (e.needsSystemPrivilege() && m_session) {
+                const QString refusal = systemPrivilegeRefusal(*m_session, e.statement());
+                if (!refusal.isEmpty()) throw DatabaseError(refusal);
+            }
+            throw;
+        }
+    }
     sqlite3* handle() const { return m_handle; }
 
 protected:

@@ -80,7 +80,9 @@ void columnValue(sqlite3_context* ctx, int, sqlite3_value** argv)
     case data::FieldType::Int16: case data::FieldType::Int32: case data::FieldType::Int64: {
         const auto n = number(v);
         if (!n) { fail(QString::fromLatin1(kInvalidNumber)); return; }
-        if (type.precision <= 0 || type.precision > 38) { resultNumber(ctx, *n); return; }
+        // A NUMBER declared without precision keeps every digit it is given.
+        const bool constrained = QByteArray(declared).contains('(');
+        if (!constrained || type.precision <= 0 || type.precision > 38) { resultNumber(ctx, *n); return; }
         // NUMBER(p, s): rounded to s places; more than p - s digits before the point is ORA-01438.
         const double scale = std::pow(10.0, type.scale);
         const double rounded = type.scale > 0 || !n->whole ? std::round(n->real() * scale) / scale : n->real();
@@ -149,13 +151,20 @@ void refuseUnsupportedStatement(const Tokens& t)
                                               u"RENAME", u"COMMENT", u"LOCK", u"ANALYZE", u"AUDIT", u"NOAUDIT", u"PURGE",
                                               u"FLASHBACK", u"EXPLAIN", u"CALL", u"SAVEPOINT", u"PRAGMA", u"ATTACH",
                                               u"DETACH", u"VACUUM", u"REINDEX", u"REPLACE", u"UPSERT"};
-    bool refuse = false;
+    static const char16_t* const ordinary[] = {u"MERGE", u"LOCK", u"EXPLAIN", u"CALL", u"SAVEPOINT", u"REPLACE", u"UPSERT"};
+    bool refuse = false, systemPrivilege = true;
     for (const char16_t* w : refused) refuse = refuse || t[first].isWord(w);
     if (!refuse) return;
+    for (const char16_t* w : ordinary) systemPrivilege = systemPrivilege && !t[first].isWord(w);
     QString words = t[first].text.toUpper();
     const int second = nextSignificant(t, first + 1);
     if (second >= 0 && t[second].kind == TokenKind::Word) words += u' ' + t[second].text.toUpper();
-    throw data::DatabaseError(QStringLiteral("%1 is not supported by the embedded server").arg(words));
+    // The object it names, when a name follows those words.
+    QString statement = words;
+    WriteTarget object;
+    if (second >= 0 && t[second].kind == TokenKind::Word && tableName(t, nextSignificant(t, second + 1), &object) >= 0)
+        statement += u' ' + (object.schema.isEmpty() ? object.table : object.schema + u'.' + object.table);
+    throw UnsupportedStatement(words, statement, systemPrivilege);
 }
 
 Tokens checkedWriteValues(Tokens t)

@@ -7,11 +7,13 @@
 // Oracle's (ORA-01400, ORA-01407, ORA-00001, ORA-02291/02292, ORA-00904,
 // ORA-00913/00947); a statement the engine does not run is refused by name.
 
+#include "platform/data/DatabaseError.h"
 #include "platform/data/SqlTokenizer.h"
 
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 struct sqlite3;
 
@@ -25,9 +27,25 @@ struct WriteTarget {
 };
 WriteTarget writeTarget(const data::sql::Tokens& t);
 
-// Throws DatabaseError for a statement the embedded engine does not run
-// (ALTER, CREATE, DROP, TRUNCATE, MERGE, GRANT, PRAGMA, ...), naming its
-// first words.
+// A statement the embedded engine does not run (ALTER, CREATE, DROP,
+// TRUNCATE, MERGE, GRANT, PRAGMA, ...); the message names its first words.
+class UnsupportedStatement : public data::DatabaseError {
+public:
+    UnsupportedStatement(const QString& words, QString statement, bool systemPrivilege)
+        : data::DatabaseError(QStringLiteral("%1 is not supported by the embedded server").arg(words)),
+          m_statement(std::move(statement)), m_systemPrivilege(systemPrivilege) {}
+    // Its first words and the object it names, e.g. "DROP TABLE KORVA_MAT.CAMARA".
+    const QString& statement() const { return m_statement; }
+    // Oracle lets only a user holding a system privilege run it (schema
+    // changes, rights, the server's files and statistics).
+    bool needsSystemPrivilege() const { return m_systemPrivilege; }
+
+private:
+    QString m_statement;
+    bool m_systemPrivilege;
+};
+
+// Throws UnsupportedStatement for such a statement.
 void refuseUnsupportedStatement(const data::sql::Tokens& t);
 
 // The values of "INSERT INTO t (cols) VALUES (...)" and "UPDATE t SET c = v"

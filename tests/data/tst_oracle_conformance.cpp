@@ -381,51 +381,58 @@ private slots:
         QCOMPARE(names.join(u'|'), expected);
     }
 
-    // Writes checked as Oracle checks them; no message of SQLite reaches the user.
+    // Writes checked as Oracle checks them, on the one table a session
+    // writes; no message of SQLite reaches the user.
     void writes_data()
     {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");       // bound to :TEXTO when the statement has it
         QTest::addColumn<QString>("expected");   // Oracle's error, or empty
         QTest::addColumn<QString>("check");      // a query run afterwards, and its result
         QTest::addColumn<QString>("checkResult");
-        const QString insert = QStringLiteral("INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, CODIGO_CAMARA, NUMERO_CAMARA, DESCRICAO, TIPO_CAMARA) VALUES ");
-        const QString one = QStringLiteral("SELECT DESCRICAO, TIPO_CAMARA, NUMERO_CAMARA, CAPACIDADE_CARCACAS FROM KORVA_MAT.CAMARA WHERE ID_CAMARA = 1");
+        const QString mine = QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE >= 90");
+        const QString camara = QStringLiteral("SELECT DESCRICAO, TIPO_CAMARA, NUMERO_CAMARA, CAPACIDADE_CARCACAS FROM KORVA_MAT.CAMARA WHERE ID_CAMARA = 1");
         const QString unchanged = QStringLiteral("Câmara Nove|C|9|<null>");
-        const auto row = [&](const char* name, const QString& sql, const QString& expected, const QString& check, const QString& result) {
-            QTest::newRow(name) << sql << expected << check << result;
-        };
-        row("text into a number column", "UPDATE KORVA_MAT.CAMARA SET CAPACIDADE_CARCACAS = 'muitas' WHERE ID_CAMARA = 1",
-            "ORA-01722: invalid number", one, unchanged);
-        row("text longer than the column", "UPDATE KORVA_MAT.CAMARA C SET C.TIPO_CAMARA = 'CC' WHERE C.ID_CAMARA = 1",
-            "ORA-12899: value too large for column \"KORVA_MAT\".\"CAMARA\".\"TIPO_CAMARA\" (actual: 2, maximum: 1)", one, unchanged);
-        row("number wider than the column", "UPDATE KORVA_MAT.CAMARA SET NUMERO_CAMARA = 12345 WHERE ID_CAMARA = 1",
-            "ORA-01438: value larger than specified precision allowed for this column", one, unchanged);
-        row("null into a column that needs a value", insert + "(3, 113, 13, '', 'C')",
-            "ORA-01400: cannot insert NULL into (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\")", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
-        row("update to null", "UPDATE KORVA_MAT.CAMARA SET DESCRICAO = NULL WHERE ID_CAMARA = 1",
-            "ORA-01407: cannot update (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\") to NULL", one, unchanged);
-        row("duplicate key", insert + "(1, 150, 15, 'x', 'C')", "ORA-00001: unique constraint (KORVA_MAT.CAMARA.ID_CAMARA) violated",
-            "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
-        row("unknown column in an insert", "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA, NOPE) VALUES (3, 1)",
-            "ORA-00904: \"NOPE\": invalid identifier", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
-        row("unknown column in an update", "UPDATE KORVA_MAT.CAMARA SET NOPE = 1", "ORA-00904: \"NOPE\": invalid identifier", one, unchanged);
-        row("more values than columns", "INSERT INTO KORVA_MAT.CAMARA (ID_CAMARA) VALUES (3, 4)", "ORA-00913: too many values",
-            "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
-        row("statement the engine does not run", "ALTER TABLE KORVA_MAT.CAMARA ADD X NUMBER",
-            "ALTER TABLE is not supported by the embedded server", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
-        row("number written as text, rounded to the column's scale",
-            "UPDATE KORVA_MAT.CAMARA SET TEMPERATURA_ALVO = '-1.25', CAPACIDADE_CARCACAS = ' 120 ' WHERE ID_CAMARA = 2", "",
-            "SELECT TEMPERATURA_ALVO, CAPACIDADE_CARCACAS + 1 FROM KORVA_MAT.CAMARA WHERE ID_CAMARA = 2", "-1.3|121");
+        const auto row = [&](const char* name, const QString& sql, const QString& text, const QString& expected, const QString& check,
+                             const QString& result) { QTest::newRow(name) << sql << text << expected << check << result; };
+        row("text into a number column", "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (90, 'muitas')", "",
+            "ORA-01722: invalid number", mine, "0");
+        row("text longer than the column", "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (90, :TEXTO)", QString(4001, u'x'),
+            "ORA-12899: value too large for column \"KORVA\".\"CLAUSULA_IN\".\"CARACTER\" (actual: 4001, maximum: 4000)", mine, "0");
+        row("number wider than the column", "INSERT INTO KORVA.CLAUSULA_IN (CHAVE) VALUES (12345678901)", "",
+            "ORA-01438: value larger than specified precision allowed for this column", mine, "0");
+        row("a number where a date goes", "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (90, 5)", "",
+            "ORA-00932: inconsistent datatypes: expected DATE got NUMBER", mine, "0");
+        row("unknown column in an insert", "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NOPE) VALUES (90, 1)", "",
+            "ORA-00904: \"NOPE\": invalid identifier", mine, "0");
+        row("unknown column in an update", "UPDATE KORVA.CLAUSULA_IN SET NOPE = 1", "", "ORA-00904: \"NOPE\": invalid identifier", mine, "0");
+        row("more values than columns", "INSERT INTO KORVA.CLAUSULA_IN (CHAVE) VALUES (90, 4)", "", "ORA-00913: too many values", mine, "0");
+        row("numbers written as text, each to its column's scale",
+            "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (' 91.6 ', '-1.25')", "", "",
+            "SELECT CHAVE, NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE >= 90", "92|-1.25");
+        // The privilege is judged before anything else about the statement.
+        row("a plant table", "UPDATE KORVA_MAT.CAMARA SET DESCRICAO = NULL WHERE ID_CAMARA = 1", "",
+            "ORA-01031: insufficient privileges (KORVA_MAT.CAMARA)", camara, unchanged);
+        row("a schema change", "ALTER TABLE KORVA_MAT.CAMARA ADD X NUMBER", "",
+            "ORA-01031: insufficient privileges (ALTER TABLE KORVA_MAT.CAMARA)", "SELECT COUNT(*) FROM KORVA_MAT.CAMARA", "2");
+        row("a statement the engine does not run", "MERGE INTO KORVA.CLAUSULA_IN C USING DUAL ON (1 = 0) WHEN NOT MATCHED THEN INSERT (CHAVE) VALUES (90)",
+            "", "MERGE INTO is not supported by the embedded server", mine, "0");
     }
 
     void writes()
     {
         QFETCH(QString, sql);
+        QFETCH(QString, text);
         QFETCH(QString, expected);
         QFETCH(QString, check);
         QFETCH(QString, checkResult);
+        exec(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE >= 90"));
         try {
-            exec(sql);
+            Query q(connection.get());
+            q.setSql(sql);
+            if (!text.isEmpty())
+                q.paramByName(QStringLiteral("TEXTO")).setValue(text);
+            q.execSql();
             QVERIFY2(expected.isEmpty(), "no error");
         } catch (const DatabaseError& e) {
             QCOMPARE(e.message(), expected);

@@ -201,6 +201,31 @@ private slots:
         }
     }
 
+    // The constraints of a table SQLite enforces, told in Oracle's words.
+    void writeMessages_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("oracle");
+        QTest::newRow("null inserted") << "INSERT" << "NOT NULL constraint failed: CAMARA.DESCRICAO"
+                                       << "ORA-01400: cannot insert NULL into (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\")";
+        QTest::newRow("updated to null") << "UPDATE" << "NOT NULL constraint failed: CAMARA.DESCRICAO"
+                                         << "ORA-01407: cannot update (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\") to NULL";
+        QTest::newRow("duplicate key") << "INSERT" << "UNIQUE constraint failed: CAMARA.ID_CAMARA"
+                                       << "ORA-00001: unique constraint (KORVA_MAT.CAMARA.ID_CAMARA) violated";
+        QTest::newRow("child left behind") << "DELETE" << "FOREIGN KEY constraint failed"
+                                           << "ORA-02292: integrity constraint violated - child record found";
+        QTest::newRow("too few values") << "INSERT" << "table CAMARA has 5 columns but 2 values were supplied" << "ORA-00947: not enough values";
+        QTest::newRow("anything else unchanged") << "INSERT" << "database is locked" << "database is locked";
+    }
+    void writeMessages()
+    {
+        QFETCH(QString, verb);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, oracle);
+        QCOMPARE(oracleWriteMessage(sqlite, WriteTarget{verb, QStringLiteral("KORVA_MAT"), QStringLiteral("CAMARA")}), oracle);
+    }
+
     void everyPrefixOfAStatementIsHandled()
     {
         // Half-typed or cut statements end in a result or a DatabaseError, never a crash.
