@@ -15,4 +15,10 @@ QString moduleDirectory();
 // absence is an app::Error naming the file. Linux: Qt's own installation.
 void prepareQtPlugins();
 
+// Whether a report may read ahead on a second session in a worker thread.
+// Windows: not yet; under Wine the host's process never ends after such a
+// thread ran (its exit waits on something nobody signals), so the report
+// reads on its one session there, as with a one-session user profile.
+bool readAheadOnSecondSession();
+
 } // namespace app

@@ -16,4 +16,6 @@ QString moduleDirectory()
 
 void prepareQtPlugins() {}
 
+bool readAheadOnSecondSession() { return true; }
+
 } // namespace app

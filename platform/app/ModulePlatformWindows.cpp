@@ -34,4 +34,6 @@ void prepareQtPlugins()
                         .arg(QDir::toNativeSeparators(plugin)));
 }
 
+bool readAheadOnSecondSession() { return false; }
+
 } // namespace app

@@ -7,7 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <memory>
 
 namespace data {
 
@@ -46,7 +46,7 @@ struct ReadAhead::State {
     bool stopping = false;
     bool finished = false;
     Connection* session = nullptr;      // the worker's, while it runs statements
-    std::thread worker;
+    std::unique_ptr<QThread> worker;    // a Qt thread: the session is a Qt object
 
     // Marks the next pending statement as running; null when there is none
     // or the worker is asked to stop.
@@ -113,9 +113,10 @@ ReadAhead::ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector
     m_state->queue.reserve(statements.size());
     for (AheadStatement& s : statements)
         m_state->queue.push_back(Slot{std::move(s), Status::Pending, {}});
-    m_state->worker = std::thread([state = m_state.get(), openSession = std::move(openSession), setUp = std::move(setUp)] {
+    m_state->worker.reset(QThread::create([state = m_state.get(), openSession = std::move(openSession), setUp = std::move(setUp)] {
         state->work(openSession, setUp);
-    });
+    }));
+    m_state->worker->start();
 }
 
 ReadAhead::~ReadAhead()
@@ -163,8 +164,10 @@ void ReadAhead::stop()
         if (m_state->session)
             m_state->session->interrupt();
     }
-    if (m_state->worker.joinable())
-        m_state->worker.join();
+    if (m_state->worker) {
+        m_state->worker->wait();
+        m_state->worker.reset();
+    }
     m_state->queue.clear();
 }
 

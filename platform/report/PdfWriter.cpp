@@ -19,7 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <memory>
 
 namespace report {
 
@@ -534,12 +534,16 @@ void writePdfDocument(const Document& document, QIODevice& out)
             next = pages;
         }
     };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work, t);
+    // Qt's own threads: a plain thread that touches Qt is adopted by it, and
+    // under MinGW's thread-local storage that adoption's clean-up crashes.
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back(QThread::create(work, t));
+        helpers.back()->start();
+    }
     work(0);
-    for (std::thread& h : helpers)
-        h.join();
+    for (const std::unique_ptr<QThread>& h : helpers)
+        h->wait();
     for (const std::exception_ptr& e : errors)
         if (e)
             std::rethrow_exception(e);

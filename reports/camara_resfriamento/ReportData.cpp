@@ -1,6 +1,7 @@
 #include "reports/camara_resfriamento/ReportData.h"
 
 #include "db/ClausulaIn.h"
+#include "platform/app/ModulePlatform.h"
 #include "platform/data/Connection.h"
 #include "platform/report/Layout.h"
 #include "reports/camara_resfriamento/Statements.h"
@@ -104,7 +105,7 @@ void ReportData::reabre(data::ClientDataSet& cds, data::Query& q, const Parametr
 
 void ReportData::iniciaLeituraAntecipada(const Parametros& p)
 {
-    if (!data::ReadAhead::worthwhile() || cds_Relatorio.isEmpty())
+    if (!app::readAheadOnSecondSession() || !data::ReadAhead::worthwhile() || cds_Relatorio.isEmpty())
         return;
     // The worker starts with the summary, the longest statement and the one
     // the report needs last, so it is ready when the report gets there. It

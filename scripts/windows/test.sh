@@ -55,13 +55,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+# A crash ends the program with its code instead of waiting for a debugger.
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
 
 day=$(cat "$lin/demo-db/DEMO_DAY")
 export R08_SETTINGS="$lin/module/r08.ini" ERP_PASSWORD=demo
 w() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-# Both builds on the one demo server: the Windows host is given the same folder.
-linux_host() { QT_QPA_PLATFORM=offscreen "$lin/host/erp-host" --server "$lin/demo-db" "$@"; }
-windows_host() { (cd "$win" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" "$@"); }
+# Both builds on the one demo server: the Windows host is given the same folder
+# and the company the Linux host takes by default for its demo database. A
+# program that has not ended in five minutes has hung.
+linux_host() { QT_QPA_PLATFORM=offscreen "$lin/host/erp-host" --server "$lin/demo-db" --company 1 "$@"; }
+windows_host() { (cd "$win" && timeout 300 "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" --company 1 "$@"); }
 # The report's text without its emission time.
 pdf_text() { pdftotext -layout "$1" - | sed -E 's#[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}(:[0-9]{2})?#<time>#g'; }
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
@@ -108,8 +113,10 @@ compare_error() { # title, target file name, then the request's options
   wo=$(windows_host --pdf "$(w "$work/$target")" "$@" 2>&1 >/dev/null | tr -d '\r'); wrc=$?
   local wfile=no; [ -e "$work/$target" ] && wfile=yes
   lo=$(echo "$lo" | grep '^erp-host:'); wo=$(echo "$wo" | grep '^erp-host:')
-  # The Windows message names the path as Windows writes it.
-  wo=${wo//$(w "$work/$target")/$work/$target}
+  # The Windows message names the path as Windows writes it, and the system's
+  # reason after it in the system's words.
+  wo=${wo//"$(w "$work/$target")"/$work/$target}
+  lo=$(echo "$lo" | sed -E 's/(" ?): [^"]*$/\1/'); wo=$(echo "$wo" | sed -E 's/(" ?): [^"]*$/\1/')
   if [ $lrc -ne 0 ] && [ $lrc -eq $wrc ] && [ "$lo" = "$wo" ] && [ $lfile = no ] && [ $wfile = no ]; then
     ok "$title: the same message and exit code ($wrc), no file"
   else
@@ -161,7 +168,11 @@ mkdir -p "$shots"
 export DISPLAY=:57
 Xvfb "$DISPLAY" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=$!
 sleep 2
-(cd "$win" && "$wine" ./erp-host.exe --server "$(w "$lin/demo-db")" --non-modal >"$work/form.log" 2>&1) &
+# The form opens on today's date: a small plant whose last day is today.
+"$lin/embedded/make-demo-db" --out "$work/today-db" --heads 200 --days 1 --date "$(date +%F)" \
+  --settings "$work/today.ini" >/dev/null 2>&1
+(cd "$win" && R08_SETTINGS="$(w "$work/today.ini")" "$wine" ./erp-host.exe --server "$(w "$work/today-db")" --company 1 \
+   --non-modal >"$work/form.log" 2>&1) &
 host_pid=$!
 shoot() { import -window root "$1" 2>/dev/null; }
 # The first window whose title matches, other than the one given, waiting up to a minute.
@@ -193,7 +204,9 @@ if [ -n "$form" ]; then
     shoot "$shots/preview-missing.png"
     nok "the preview comes up under the host's Win32 loop" "$(cat "$work/form.log")"
   fi
-  for id in $(xdotool search --name 'Mapeamento de C' 2>/dev/null); do xdotool windowclose "$id" 2>/dev/null; done
+  # "&Sair", as a user leaves the form.
+  xdotool windowfocus --sync "$form" 2>/dev/null
+  xdotool key alt+s
   for _ in $(seq 20); do kill -0 $host_pid 2>/dev/null || break; sleep 1; done
   if ! kill -0 $host_pid 2>/dev/null && grep -q 'module unloaded' "$work/form.log"; then
     ok "closing the form ends the host's loop, LibExit and unload"
