@@ -8,6 +8,7 @@
 #include "platform/report/viewer/ReportViewer.h"
 #include "platform/report/viewer/ThumbnailStrip.h"
 #include "platform/app/ErrorDisplay.h"
+#include "platform/app/MessageBox.h"
 #include "platform/widgets/SpeedButton.h"
 
 #include <QAction>
@@ -602,7 +603,13 @@ void TCF_Preview7::zoomListChange()
 
 void TCF_Preview7::B_ImprimeClick()
 {
-    whileBusy([this] { viewer->print(); });
+    whileBusy([this] {
+        viewer->print();
+        // Accepted by a stopped queue: the job waits there; the user must know.
+        if (const QString held = viewer->report() ? viewer->report()->lastPrintJob().warning() : QString();
+            !held.isEmpty())
+            app::showWarning(held, this);
+    });
 }
 
 void TCF_Preview7::B_SairClick() { close(); }

@@ -68,6 +68,13 @@ std::string helpText()
         "                   --headless; needs --line and --date); prints the file's path\n"
         "                   and its page count\n"
         "  --xlsx FILE      the same export as a spreadsheet (sheets Report and Resumo)\n"
+        "  --print          print the report without a window or a dialog (same options\n"
+        "                   as --pdf); prints the printer, the job and the page count\n"
+        "                   once the print system has taken the whole job\n"
+        "  --printer NAME   the print queue for --print (default: the module's Printer\n"
+        "                   setting, else the system's default printer)\n"
+        "  --copies N       copies for --print (default 1)\n"
+        "  --pages A-B      only pages A to B for --print (a single page: A)\n"
         "  --line N         production line for --pdf (ID_LINHA_PRODUCAO)\n"
         "  --date D         slaughter date for --pdf, dd/mm/yyyy\n"
         "  --destinos A,B   destination codes (\"Habilitação\") for --pdf, one list line each\n"
@@ -88,7 +95,7 @@ std::string helpText()
         "Exit status: 0 done; 1 a bad option, no module to load, no display or no\n"
         "password; 2 the module refused or failed a step (its message is printed: a\n"
         "wrong password, a bad list line, an unwritable file); 3 an export's day has\n"
-        "nothing to report (no file is written).\n"
+        "nothing to report (no file is written, nothing printed).\n"
         "\n"
         "Module settings (driver, role password, printer) are read by the module from\n"
         "r08.ini beside libR08.so; see README.md.\n";
@@ -122,7 +129,26 @@ Options parseOptions(int argc, char** argv)
             o.headless = true;
         else if (a == "--pdf")
             o.pdfFile = value(i, a);
-        else if (a == "--line")
+        else if (a == "--print")
+            o.print = true;
+        else if (a == "--printer") {
+            o.printer = value(i, a);
+            if (o.printer.empty())
+                throw std::invalid_argument("--printer needs a name");
+        } else if (a == "--copies") {
+            const std::string n = value(i, a);
+            if (!isCompanyCode(n) || std::stoi(n) < 1)
+                throw std::invalid_argument("--copies needs a whole number from 1, got " + quoted(n));
+            o.copies = std::stoi(n);
+        } else if (a == "--pages") {
+            const std::string r = value(i, a);
+            const size_t dash = r.find('-');
+            const std::string from = r.substr(0, dash), to = dash == std::string::npos ? from : r.substr(dash + 1);
+            if (!isCompanyCode(from) || !isCompanyCode(to) || std::stoi(from) < 1 || std::stoi(to) < std::stoi(from))
+                throw std::invalid_argument("--pages needs a range of pages A-B from 1, A not after B, got " + quoted(r));
+            o.fromPage = std::stoi(from);
+            o.toPage = std::stoi(to);
+        } else if (a == "--line")
             o.line = value(i, a);
         else if (a == "--date")
             o.date = value(i, a);
@@ -158,13 +184,15 @@ Options parseOptions(int argc, char** argv)
         throw std::invalid_argument("--user needs a name");
     const bool reportOption = !o.line.empty() || !o.date.empty() || !o.destinos.empty() || !o.lotes.empty()
         || !o.camaras.empty() || !o.conformePara || o.assinaturas;
-    if (!o.pdfFile.empty() && !o.xlsxFile.empty())
-        throw std::invalid_argument("--pdf and --xlsx are two exports: give one");
-    if (reportOption && o.pdfFile.empty() && o.xlsxFile.empty())
-        throw std::invalid_argument("--line, --date and the list options go with --pdf FILE");
-    if (!o.pdfFile.empty() || !o.xlsxFile.empty()) {
+    if (int(!o.pdfFile.empty()) + int(!o.xlsxFile.empty()) + int(o.print) > 1)
+        throw std::invalid_argument("--pdf, --xlsx and --print are three requests: give one");
+    if (reportOption && o.pdfFile.empty() && o.xlsxFile.empty() && !o.print)
+        throw std::invalid_argument("--line, --date and the list options go with --pdf FILE or --print");
+    if (!o.print && (!o.printer.empty() || o.copies != 1 || o.fromPage != 0))
+        throw std::invalid_argument("--printer, --copies and --pages go with --print");
+    if (!o.pdfFile.empty() || !o.xlsxFile.empty() || o.print) {
         if (o.line.empty() || o.date.empty())
-            throw std::invalid_argument("--pdf needs --line N and --date dd/mm/yyyy");
+            throw std::invalid_argument(std::string(o.print ? "--print" : "--pdf") + " needs --line N and --date dd/mm/yyyy");
         if (!isCompanyCode(o.line))
             throw std::invalid_argument("--line needs a whole number, got " + quoted(o.line));
         o.headless = true;

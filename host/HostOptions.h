@@ -21,6 +21,11 @@ struct Options {
     bool headless = false;           // --headless
     std::string pdfFile;             // --pdf (with --line, --date): headless report export
     std::string xlsxFile;            // --xlsx: the same export as a spreadsheet
+    bool print = false;              // --print: the same request on a printer, no dialog
+    std::string printer;             // --printer NAME; empty: the module's Printer setting
+    int copies = 1;                  // --copies N
+    int fromPage = 0;                // --pages A-B; 0 and 0: every page
+    int toPage = 0;
     std::string line;
     std::string date;
     std::string destinos;            // --destinos A,B: one list line per piece

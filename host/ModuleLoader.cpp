@@ -38,6 +38,7 @@ ModuleLoader::ModuleLoader(const std::string& path)
     m_runEventLoop = optional<RunEventLoopFn>(m_library, "R08_RunEventLoop");
     m_exportPdf = optional<ExportPdfFn>(m_library, "R08_ExportaRelatorioPDF");
     m_exportXlsx = optional<ExportXlsxFn>(m_library, "R08_ExportaRelatorioPlanilha");
+    m_print = optional<PrintFn>(m_library, "R08_ImprimeRelatorio");
     m_lastError = optional<LastErrorFn>(m_library, "R08_UltimoErro");
 }
 
@@ -108,6 +109,14 @@ void ModuleLoader::exportXlsx(const R08_PedidoPDF& request)
 {
     throwIfNothingToReport(m_exportXlsx(&request));
     throwIfFailed();
+}
+
+R08_TrabalhoImpressao ModuleLoader::print(const R08_PedidoImpressao& request)
+{
+    R08_TrabalhoImpressao job{};
+    throwIfNothingToReport(m_print(&request, &job));
+    throwIfFailed();
+    return job;
 }
 
 std::string buildParameterText(const std::string& server, const std::string& user,

@@ -28,6 +28,7 @@ public:
     using RunEventLoopFn = void(R08_CALL*)();
     using ExportPdfFn = int(R08_CALL*)(const R08_PedidoPDF*);
     using ExportXlsxFn = int(R08_CALL*)(const R08_PedidoPDF*);
+    using PrintFn = int(R08_CALL*)(const R08_PedidoImpressao*, R08_TrabalhoImpressao*);
     using LastErrorFn = const char*(R08_CALL*)();
 
     // Throws std::runtime_error saying why the module cannot be used.
@@ -50,6 +51,8 @@ public:
     int exportPdf(const R08_PedidoPDF& request);
     bool hasXlsxExport() const { return m_exportXlsx != nullptr; }
     void exportXlsx(const R08_PedidoPDF& request);
+    bool hasPrint() const { return m_print != nullptr; }
+    R08_TrabalhoImpressao print(const R08_PedidoImpressao& request);
 
 private:
     void throwIfFailed() const;
@@ -64,6 +67,7 @@ private:
     RunEventLoopFn m_runEventLoop = nullptr;  // may be absent
     ExportPdfFn m_exportPdf = nullptr;        // R08_ExportaRelatorioPDF; may be absent
     ExportXlsxFn m_exportXlsx = nullptr;      // R08_ExportaRelatorioPlanilha; may be absent
+    PrintFn m_print = nullptr;                // R08_ImprimeRelatorio; may be absent
     LastErrorFn m_lastError = nullptr;        // R08_UltimoErro; may be absent
 };
 

@@ -131,6 +131,26 @@ static int runSession(const host::Options& o, const std::string& text)
                 module->exportXlsx(pedido);
                 std::cout << "erp-host: wrote " << host::canonicalPath(file) << "\n";
             }
+        } else if (o.print) {
+            step = "printing";
+            if (!module->hasPrint())
+                throw std::runtime_error("this module cannot print without a window (R08_ImprimeRelatorio)");
+            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
+                              camaras = host::listAsLines(o.camaras);
+            const R08_PedidoImpressao pedido{
+                R08_PedidoPDF{nullptr, std::strtod(o.line.c_str(), nullptr), o.date.c_str(), destinos.c_str(),
+                              lotes.c_str(), camaras.c_str(), static_cast<unsigned char>(o.conformePara),
+                              static_cast<unsigned char>(o.assinaturas)},
+                o.printer.c_str(), o.copies, o.fromPage, o.toPage};
+            clock = std::chrono::steady_clock::now();
+            const R08_TrabalhoImpressao job = module->print(pedido);
+            recordTiming("report request (form, statements, layout, print job)", clock);
+            std::cout << "erp-host: printer " << job.impressora << ", job " << job.trabalho << " ("
+                      << job.paginas << (job.paginas == 1 ? " page" : " pages")
+                      << (o.copies > 1 ? ", " + std::to_string(o.copies) + " copies" : std::string()) << ")\n";
+            if (job.parado)
+                std::cerr << "erp-host: the printer " << job.impressora
+                          << " is stopped: the job waits in its queue\n";
         } else if (o.headless) {
             if (module->hasServerClock()) {
                 step = "reading the server clock";

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -186,9 +187,10 @@ const char* R08_CALL R08_UltimoErro() { return entrada::ultimoErro().c_str(); }
 
 namespace {
 // The report form filled as a user would fill it for a headless export.
-std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> formularioPreenchido(const R08_PedidoPDF* pedido)
+std::unique_ptr<TF_RMapeamentoCamaraResfriamentoV7> formularioPreenchido(const R08_PedidoPDF* pedido,
+                                                                         bool comArquivo = true)
 {
-    if (!pedido || !pedido->arquivo)
+    if (!pedido || (comArquivo && !pedido->arquivo))
         throw app::Error(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
     bibliotecaGlobal();
     const QString dataTexto = QString::fromUtf8(pedido->dataAbate ? pedido->dataAbate : "");
@@ -243,5 +245,26 @@ int R08_CALL R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido)
     return exportacao([&] {
         formularioPreenchido(pedido)->ExportaPlanilha(QString::fromUtf8(pedido->arquivo));
         return 1;
+    });
+}
+
+int R08_CALL R08_ImprimeRelatorio(const R08_PedidoImpressao* pedido, R08_TrabalhoImpressao* trabalho)
+{
+    return exportacao([&] {
+        if (!pedido || !trabalho)
+            throw app::Error(QStringLiteral("Nenhum pedido de impressão foi informado."));
+        report::PrintOptions escolha;
+        escolha.printer = QString::fromUtf8(pedido->impressora ? pedido->impressora : "");
+        escolha.copies = pedido->copias;
+        escolha.fromPage = pedido->primeiraPagina;
+        escolha.toPage = pedido->ultimaPagina;
+        const report::PrintedJob job = formularioPreenchido(&pedido->relatorio, false)->Imprime(escolha);
+        *trabalho = R08_TrabalhoImpressao{};
+        const QByteArray nome = job.printer.toUtf8().left(int(sizeof trabalho->impressora) - 1);
+        std::copy(nome.begin(), nome.end(), trabalho->impressora);
+        trabalho->trabalho = job.job;
+        trabalho->paginas = job.pages;
+        trabalho->parado = job.held ? 1 : 0;
+        return job.pages;
     });
 }

@@ -57,6 +57,12 @@ R08_EXPORT int R08_CALL R08_ExportaRelatorioPDF(const R08_PedidoPDF* pedido);
 // The same request written as a spreadsheet (.xlsx): sheets "Report" and "Resumo".
 // Returns 1, or 0 where the error does not leave as an exception.
 R08_EXPORT int R08_CALL R08_ExportaRelatorioPlanilha(const R08_PedidoPDF* pedido);
+// The same request printed without a dialog: returns the pages of one copy
+// once the print system has taken the whole job (its printer and number in
+// `trabalho`), 0 when the day has no map, or -1 where the error does not
+// leave as an exception (a printer missing or refusing the job, a range
+// outside the report).
+R08_EXPORT int R08_CALL R08_ImprimeRelatorio(const R08_PedidoImpressao* pedido, R08_TrabalhoImpressao* trabalho);
 
 // The message of the last entry point that failed (UTF-8), empty after one
 // that succeeded: how a host reads an error that did not leave as an exception.

@@ -8,6 +8,7 @@ pkgs=(build-essential cmake pkg-config
       fonts-liberation poppler-utils xvfb xauth ccache qpdf
       libharfbuzz-dev libdeflate-dev
       libxlsxwriter-dev libminizip-dev unzip
+      libcups2-dev cups printer-driver-cups-pdf
       clang libclang-rt-14-dev valgrind)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "DocumentWriter.h"
 #include "Generator.h"
+#include "PrintSystem.h"
 #include "XlsxWriter.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QPrintDialog>
 #include <QApplication>
+#include <QComboBox>
 
 namespace report {
 
@@ -110,8 +112,10 @@ void BandedReport::printTo(Device device, const QString& fileName)
         throw ReportError(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
     if (device == Device::Xlsx && fileName.isEmpty())
         throw ReportError(QStringLiteral("Nenhum nome de arquivo de planilha foi informado."));
-    if (device == Device::Printer)
+    if (device == Device::Printer) {
+        m_lastJob = {};
         resolvePrinter();
+    }
     // A spreadsheet needs the sheets recorded, by this generation only.
     const bool recording = recordSheets;
     recordSheets = recording || device == Device::Xlsx;
@@ -154,16 +158,43 @@ QPrinterInfo BandedReport::resolvePrinter() const
 
 void BandedReport::printDocument(const Document& document)
 {
-    QPrinter printer(resolvePrinter(), QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setFromTo(1, document.pageCount());
+    m_lastJob = {};
+    const QPrinterInfo info = resolvePrinter();
+    PrintOptions options;
     if (showPrintDialog && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // The dialog starts from the queue's own defaults (its paper among them).
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setDocName(title);
+        printer.setCopyCount(copies);
+        printer.setFromTo(1, document.pageCount());
         QPrintDialog dialog(&printer);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setMinMax(1, std::max(1, document.pageCount()));
         if (dialog.exec() != QDialog::Accepted)
             return;     // the user gave up printing: nothing to report
+        // "Print to file" in the dialog: our PDF, as the export writes it.
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+            writePdf(document, printer.outputFileName());
+            return;
+        }
+        options = printOptionsFrom(printer);
+        // A queue removed while the dialog was open: the printer keeps the
+        // name it had (Qt takes no name it cannot find), so the job would go
+        // to another queue than the one chosen. The dialog's list says which.
+        const auto* chosen = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        const QString chosenName = chosen ? chosen->currentText() : options.printer;
+        if (options.printer.isEmpty() || (chosen && chosenName != options.printer))
+            throw ReportError(QStringLiteral("A impressora \"%1\" não foi encontrada.")
+                                  .arg(chosenName.isEmpty() ? info.printerName() : chosenName));
+    } else {
+        options.printer = info.printerName();
+        options.copies = copies;
+        options.fromPage = fromPage;
+        options.toPage = toPage;
     }
-    report::printDocument(document, printer, printer.fromPage(), printer.toPage());
+    options.title = title;
+    m_lastJob = submitPrintJob(document, options);
+    emit statusChanged(m_lastJob.status());
 }
 
 } // namespace report

@@ -4,6 +4,7 @@
 // generation runs the events again and yields a fresh Document.
 
 #include "PageModel.h"
+#include "PrintSystem.h"
 
 #include <QObject>
 #include <QString>
@@ -47,6 +48,10 @@ public:
     // cancelled. No effect when nothing is generating.
     virtual void cancel() {}
 
+    // What the print system did with the last print request's job (pages 0:
+    // no job, e.g. the dialog was cancelled).
+    const PrintedJob& lastPrintJob() const { return m_lastJob; }
+
     // While generating, serve the user's input (a preview that offers to
     // cancel) instead of holding it back until the end.
     bool serveInputWhileGenerating = false;
@@ -57,6 +62,10 @@ public:
     // Printer settings: empty printerName means the system's default printer.
     QString printerName;
     bool showPrintDialog = true;
+    // Without the dialog: copies and the pages (1-based, 0 and 0: all) to print.
+    int copies = 1;
+    int fromPage = 0;
+    int toPage = 0;
     QString textFileName;       // output path for the PDF and XLSX devices
     // Spreadsheet export (XlsxWriter.h): the workbook's document properties.
     WorkbookProperties workbook{QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("R08"),
@@ -67,6 +76,9 @@ signals:
     // A generation has started filling `document`: its pages arrive through
     // Document::pageAdded before generate() returns.
     void documentStarted(report::Document* document);
+
+protected:
+    PrintedJob m_lastJob;
 
 private:
     Device m_device = Device::Screen;

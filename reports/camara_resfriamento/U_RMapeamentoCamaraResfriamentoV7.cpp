@@ -233,7 +233,7 @@ void TF_RMapeamentoCamaraResfriamentoV7::preencheChave(Lista lista)
 
 void TF_RMapeamentoCamaraResfriamentoV7::avisa(const QString& text, bool warning)
 {
-    if (!m_pdfFile.isEmpty())
+    if (semJanela())
         throw app::Error(text);
     if (warning)
         app::showWarning(text, this);
@@ -370,7 +370,7 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
     request.listaLoteFiltro = listaLoteFiltro;
     request.imprimiDataEmissao = ImprimiDataEmissao;
     if (!m_map->open(request)) {
-        if (!m_pdfFile.isEmpty())
+        if (semJanela())
             throw app::NothingToReport(kSemDados);
         avisa(kSemDados, false);
         return;
@@ -405,19 +405,54 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
         timings.writeIfAsked();
         timings.clear();
     } else if (Sender == B_Visualiza) {
+        // The preview's "Imprime" prints on the configured printer too.
+        rel.printerName = app::ModuleSettings::load().printer;
         rel.setDeviceType(QStringLiteral("Screen"));
         TCF_Preview7 preview(this);
         preview.Execute(&rel);
     } else {
         rel.setDeviceType(QStringLiteral("Printer"));
         rel.printerName = app::ModuleSettings::load().printer;
-        rel.showPrintDialog = true;
-        rel.print();
+        rel.showPrintDialog = !m_impressao;
+        rel.copies = 1;
+        rel.fromPage = rel.toPage = 0;
+        if (m_impressao) {
+            if (!m_impressao->printer.isEmpty())
+                rel.printerName = m_impressao->printer;
+            rel.copies = m_impressao->copies;
+            rel.fromPage = m_impressao->fromPage;
+            rel.toPage = m_impressao->toPage;
+        }
+        if (m_impressao) {
+            // Layout and the job apart, for the benchmark's account of the time.
+            camara::Timings& timings = m_map->data.timings;
+            std::shared_ptr<report::Document> doc;
+            {
+                camara::TimedStep layout(timings, QStringLiteral("layout (statements included)"));
+                doc = rel.generate();
+            }
+            m_map->data.encerraLeituraAntecipada();
+            {
+                camara::TimedStep job(timings, QStringLiteral("print job (until the print system took it)"));
+                rel.printDocument(*doc);
+            }
+            timings.writeIfAsked();
+            timings.clear();
+        } else {
+            rel.print();
+        }
+        // Accepted by a stopped queue: the job waits there; the user must know.
+        if (const QString held = rel.lastPrintJob().warning(); !held.isEmpty()) {
+            if (m_impressao)
+                qWarning("%s", qPrintable(held));
+            else
+                app::showWarning(held, this);
+        }
     }
     // The logo is decoration: the report went without it; say why, once.
     if (!m_problemaLogotipo.isEmpty()) {
         const QString texto = std::exchange(m_problemaLogotipo, QString()) + QStringLiteral(" O relatório saiu sem ele.");
-        if (m_pdfFile.isEmpty())
+        if (!semJanela())
             app::showWarning(texto, this);
         else
             qWarning("%s", qPrintable(texto));
@@ -447,4 +482,17 @@ int TF_RMapeamentoCamaraResfriamentoV7::ExportaPDF(const QString& fileName)
     B_ImprimeClick(B_Imprime);
     const auto doc = ppRel().document();
     return doc ? doc->pageCount() : 0;
+}
+
+report::PrintedJob TF_RMapeamentoCamaraResfriamentoV7::Imprime(const report::PrintOptions& escolha)
+{
+    if (escolha.copies < 1)
+        throw app::Error(QStringLiteral("O número de cópias deve ser 1 ou mais (%1).").arg(escolha.copies));
+    m_impressao = escolha;
+    struct Reset {
+        std::optional<report::PrintOptions>& pedido;
+        ~Reset() { pedido.reset(); }
+    } reset{m_impressao};
+    B_ImprimeClick(B_Imprime);
+    return ppRel().lastPrintJob();
 }

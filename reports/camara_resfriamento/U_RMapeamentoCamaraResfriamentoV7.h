@@ -7,6 +7,7 @@
 #include "forms/C_Print_Form7.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Query.h"
+#include "platform/report/PrintSystem.h"
 
 #include <memory>
 #include <optional>
@@ -75,6 +76,11 @@ public:
     int ExportaPDF(const QString& fileName);
     // The same request with a spreadsheet file (.xlsx) as the device.
     void ExportaPlanilha(const QString& fileName);
+    // The same request on a printer, without a dialog: the job's printer
+    // (empty: the module's Printer setting), copies and page range. Returns
+    // what the print system took; throws app::NothingToReport for a day
+    // with no map.
+    report::PrintedJob Imprime(const report::PrintOptions& escolha);
 
 public slots:
     void FormShow();
@@ -117,5 +123,7 @@ private:
     std::unique_ptr<camara::ChamberMap> m_map;
     QString m_pdfFile;      // set while a headless export runs
     bool m_planilha = false; // that export writes a spreadsheet
+    std::optional<report::PrintOptions> m_impressao;  // set while a headless print runs
+    bool semJanela() const { return !m_pdfFile.isEmpty() || m_impressao.has_value(); }
     QString m_problemaLogotipo;  // why the logo could not be read, until told
 };

@@ -224,6 +224,11 @@ void ReportViewer::sendTo(Device device, const QString& fileName, const QString&
         statusForPage();
         throw;
     }
+    // A print job's last word (taken by the queue, held by a stopped one) stays on show.
+    if (device == Device::Printer && m_report->lastPrintJob().pages > 0) {
+        setStatus(m_report->lastPrintJob().status());
+        return;
+    }
     statusForPage();
 }
 
