@@ -314,6 +314,47 @@ private slots:
             "0|12;1|9");
         row("wm_concat", "SELECT LENGTH(WM_CONCAT(X)) " + x, "5");
 
+        // Outer joins written with Oracle's mark (+).
+        const QString a = QStringLiteral("(SELECT 1 ID, 'x' K FROM DUAL UNION ALL SELECT 2, 'x' FROM DUAL UNION ALL SELECT 3, 'y' FROM DUAL) A");
+        const QString b = QStringLiteral("(SELECT 1 ID, 'x' K, 10 V FROM DUAL UNION ALL SELECT 2, 'y', 20 FROM DUAL "
+                                         "UNION ALL SELECT 2, 'x', 30 FROM DUAL) B");
+        const QString c = QStringLiteral("(SELECT 10 V, 'dez' N FROM DUAL) C");
+        row("(+) join", "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) ORDER BY A.ID, B.V",
+            "1|10;2|20;2|30;3|<null>");
+        row("(+) join, the outer table listed first", "SELECT A.ID, B.V FROM " + b + ", " + a + " WHERE B.ID (+) = A.ID ORDER BY 1, 2",
+            "1|10;2|20;2|30;3|<null>");
+        row("(+) on a filter keeps every outer row",
+            "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.K(+) = :k ORDER BY A.ID", "1|10;2|30;3|<null>",
+            {{QStringLiteral("k"), QStringLiteral("x")}});
+        row("a filter without the mark keeps only the joined rows",
+            "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.K = 'x' ORDER BY A.ID", "1|10;2|30");
+        row("(+) on two columns of one join",
+            "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.K = B.K(+) AND A.ID > 1 AND A.ID = B.ID(+) ORDER BY A.ID", "2|30;3|<null>");
+        row("(+) in a chain of joins",
+            "SELECT A.ID, B.V, C.N FROM " + a + ", " + b + ", " + c + " WHERE A.ID = B.ID(+) AND B.V = C.V(+) ORDER BY 1, 2",
+            "1|10|dez;2|20|<null>;2|30|<null>;3|<null>|<null>");
+        row("(+) on a list of values", "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.V(+) IN (10, 20) ORDER BY 1",
+            "1|10;2|20;3|<null>");
+        row("a table outer-joined to two others",
+            "SELECT A.ID, B.V, C.V CV FROM " + a + ", " + b + ", " + c + " WHERE A.ID = B.ID(+) AND C.V = B.V(+) ORDER BY 1",
+            "1|10|10;2|<null>|10;3|<null>|10");
+        row("(+) in a subquery, its own join",
+            "SELECT A.ID FROM " + a + " WHERE 2 = (SELECT COUNT(*) FROM " + b + ", " + c + " WHERE B.ID = A.ID AND B.V = C.V(+)) ORDER BY 1", "2");
+        row("(+) with OR", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) OR B.K(+) = 'x'",
+            "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        row("(+) with IN and a column", "SELECT 1 FROM " + a + ", " + b + " WHERE B.ID(+) IN (A.ID, 2)",
+            "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        row("two tables marked in one condition", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID(+) = B.ID(+)",
+            "ORA-01468: a predicate may reference only one outer-joined table");
+        row("two tables outer-joined to each other", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID(+) = B.ID AND B.K(+) = A.K",
+            "ORA-01416: two tables cannot be outer-joined to each other");
+        row("(+) beside an ANSI join", "SELECT 1 FROM " + a + " JOIN " + b + " ON B.ID = A.ID, " + c + " WHERE C.V(+) = B.V",
+            "ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+        row("(+) in the select list", "SELECT B.V(+) FROM " + a + ", " + b + " WHERE A.ID = B.ID(+)",
+            "ORA-30563: outer join operator (+) is not allowed here");
+        row("(+) compared with a subquery", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.V(+) = (SELECT 10 FROM DUAL)",
+            "ORA-01799: a column may not be outer-joined to a subquery");
+
         // Statements Oracle refuses.
         row("on naming an earlier table",
             "SELECT 1 FROM KORVA_PEC.REGISTRO_ABATE R, KORVA_PEC.LOTE_ABATE L LEFT JOIN KORVA_PEC.DIA D ON D.ID_DIA = R.ID_DIA",
