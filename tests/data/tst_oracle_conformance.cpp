@@ -185,6 +185,21 @@ private slots:
         row("to_char leading zero", "SELECT TO_CHAR(0.5, 'FM990D00') FROM DUAL", "0.50");
         row("to_char padded", "SELECT '[' || TO_CHAR(-42, '9990') || ']' FROM DUAL", "[  -42]");
         row("to_char overflow", "SELECT TO_CHAR(12345, '999') FROM DUAL", "####");
+        row("to_char with a sign first", "SELECT '[' || TO_CHAR(5, 'S999') || '|' || TO_CHAR(-5, 'S999') || '|' || TO_CHAR(5, 'FMS999') || ']' FROM DUAL",
+            "[  +5|  -5|+5]");
+        row("to_char with a sign last", "SELECT '[' || TO_CHAR(5, '999S') || '|' || TO_CHAR(-5.5, 'FM990D0S') || ']' FROM DUAL", "[  5+|5.5-]");
+        row("to_char with a trailing minus",
+            "SELECT '[' || TO_CHAR(-1234.5, '9G999D99MI') || '|' || TO_CHAR(12, '99MI') || '|' || TO_CHAR(-12, 'FM99MI') || ']' FROM DUAL",
+            "[1,234.50-|12 |12-]");
+        row("to_char groups only between digits",
+            "SELECT '[' || TO_CHAR(12, '9G999') || '|' || TO_CHAR(1234567, 'FM9G999G999') || '|' || TO_CHAR(-1234, 'FM0G000G000') || ']' FROM DUAL",
+            "[    12|1,234,567|-0,001,234]");
+        row("to_char fm drops the decimals' trailing zeros of 9s",
+            "SELECT TO_CHAR(1.5, 'FM9D99') || '|' || TO_CHAR(1, 'FM9D99') || '|' || TO_CHAR(1.5, 'FM9D90') FROM DUAL", "1.5|1.|1.50");
+        row("to_char with an unknown number mask", "SELECT TO_CHAR(5, '99X') FROM DUAL", "ORA-01481: invalid number format model");
+        row("to_number with signs and the session's characters",
+            "SELECT TO_NUMBER('5-', '9MI') || '/' || TO_NUMBER('12+', '99S') || '/' || TO_NUMBER('-1,234.50', 'S9G999D99') FROM DUAL",
+            "-5/12/-1234.5");
         row("to_char date", "SELECT TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
             "05/03/2024 10:20");
         row("to_char date session format", "SELECT TO_CHAR(TO_DATE('5/3/2024')) FROM DUAL", "05/03/2024");
