@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -183,7 +184,17 @@ NumberMask numberMask(QString fmt)
     return m;
 }
 
-// Oracle's TO_CHAR(number, mask); a null string for a mask it does not know (ORA-01481).
+// Why a number mask is refused: Oracle's elements the engine does not write
+// (EEEE, L, V, PR, RN, X, B, C, U and the like) are said so; anything else is
+// no mask for Oracle either.
+const char* refusedNumberMask(const QString& fmt)
+{
+    static const QRegularExpression oracleElements(QStringLiteral("EEEE|PR|RN|TM|[LVXBCU]"), QRegularExpression::CaseInsensitiveOption);
+    return fmt.contains(oracleElements) ? "This number mask element is not supported by the embedded server; format the number with 9, 0, D, G, S, MI and FM"
+                                        : "ORA-01481: invalid number format model";
+}
+
+// Oracle's TO_CHAR(number, mask); a null string for a mask it does not write (see refusedNumberMask).
 QString numberWithFormat(double v, const QString& fmt)
 {
     const NumberMask m = numberMask(fmt);
@@ -229,7 +240,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const double v = sqlite3_value_double(argv[0]);
         if (fmt.isEmpty()) { resultText(ctx, text(argv[0])); return; }
         const QString out = numberWithFormat(v, fmt);
-        if (out.isNull()) { resultError(ctx, "ORA-01481: invalid number format model"); return; }
+        if (out.isNull()) { resultError(ctx, refusedNumberMask(fmt)); return; }
         resultText(ctx, out);
         return;
     }
@@ -247,7 +258,7 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const double v = s.toDouble(&ok);
         if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
         const QString out = numberWithFormat(v, fmt);
-        if (out.isNull()) { resultError(ctx, "ORA-01481: invalid number format model"); return; }
+        if (out.isNull()) { resultError(ctx, refusedNumberMask(fmt)); return; }
         resultText(ctx, out);
         return;
     }

@@ -196,7 +196,8 @@ private slots:
             "[    12|1,234,567|-0,001,234]");
         row("to_char fm drops the decimals' trailing zeros of 9s",
             "SELECT TO_CHAR(1.5, 'FM9D99') || '|' || TO_CHAR(1, 'FM9D99') || '|' || TO_CHAR(1.5, 'FM9D90') FROM DUAL", "1.5|1.|1.50");
-        row("to_char with an unknown number mask", "SELECT TO_CHAR(5, '99X') FROM DUAL", "ORA-01481: invalid number format model");
+        row("to_char with an unknown number mask", "SELECT TO_CHAR(5, '99Q') FROM DUAL", "ORA-01481: invalid number format model");
+        row("to_char with a mask element the engine does not write", "SELECT TO_CHAR(5, '9EEEE') FROM DUAL", "refused: not supported");
         row("to_number with signs and the session's characters",
             "SELECT TO_NUMBER('5-', '9MI') || '/' || TO_NUMBER('12+', '99S') || '/' || TO_NUMBER('-1,234.50', 'S9G999D99') FROM DUAL",
             "-5/12/-1234.5");
