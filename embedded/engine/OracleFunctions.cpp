@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -148,26 +149,86 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     else sqlite3_result_null(ctx);
 }
 
-QString numberWithFormat(double v, QString fmt)
+// A number mask of TO_CHAR: [FM][S][$] digits 9 and 0 with G or "," between
+// them, then D or "." and the decimals, then S or MI; the session's decimal
+// and group characters are "." and ",". Empty when the mask is none of these.
+struct NumberMask {
+    bool fm = false, leadingSign = false, trailingSign = false, trailingMinus = false, dollar = false;
+    QString whole;      // 9, 0 and G before the point
+    QString decimals;   // 9 and 0 after it
+    bool point = false;
+    bool valid = false;
+};
+
+NumberMask numberMask(QString fmt)
 {
-    const bool fm = fmt.startsWith(QLatin1String("FM"), Qt::CaseInsensitive);
-    if (fm) fmt = fmt.mid(2);
-    fmt.replace(u'D', u'.').replace(u'd', u'.').replace(u'G', u',').replace(u'g', u',');
-    const int dot = fmt.indexOf(u'.');
-    const int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
-    const bool grouping = fmt.contains(u',');
-    const int leadingZeros = int(fmt.left(dot < 0 ? fmt.size() : dot).count(u'0'));
-    QString digits = QString::number(std::fabs(v), 'f', decimals);
+    NumberMask m;
+    fmt = fmt.toUpper().replace(u'D', u'.').replace(u'G', u',');
+    if (fmt.startsWith(QLatin1String("FM"))) { m.fm = true; fmt = fmt.mid(2); }
+    if (fmt.startsWith(u'S')) { m.leadingSign = true; fmt = fmt.mid(1); }
+    else if (fmt.endsWith(QLatin1String("MI"))) { m.trailingMinus = true; fmt.chop(2); }
+    else if (fmt.endsWith(u'S')) { m.trailingSign = true; fmt.chop(1); }
+    if (fmt.startsWith(u'$')) { m.dollar = true; fmt = fmt.mid(1); }
+    const qsizetype dot = fmt.indexOf(u'.');
+    m.point = dot >= 0;
+    m.whole = m.point ? fmt.left(dot) : fmt;
+    m.decimals = m.point ? fmt.mid(dot + 1) : QString();
+    bool digit = false;
+    for (QChar c : m.whole) {
+        if (c != u'9' && c != u'0' && (c != u',' || !digit)) return m;   // a group needs a digit before it
+        digit = digit || c != u',';
+    }
+    for (QChar c : m.decimals)
+        if (c != u'9' && c != u'0') return m;
+    m.valid = !m.whole.endsWith(u',') && (digit || !m.decimals.isEmpty());
+    return m;
+}
+
+// Why a number mask is refused: Oracle's elements the engine does not write
+// (EEEE, L, V, PR, RN, X, B, C, U and the like) are said so; anything else is
+// no mask for Oracle either.
+const char* refusedNumberMask(const QString& fmt)
+{
+    static const QRegularExpression oracleElements(QStringLiteral("EEEE|PR|RN|TM|[LVXBCU]"), QRegularExpression::CaseInsensitiveOption);
+    return fmt.contains(oracleElements) ? "This number mask element is not supported by the embedded server; format the number with 9, 0, D, G, S, MI and FM"
+                                        : "ORA-01481: invalid number format model";
+}
+
+// Oracle's TO_CHAR(number, mask); a null string for a mask it does not write (see refusedNumberMask).
+QString numberWithFormat(double v, const QString& fmt)
+{
+    const NumberMask m = numberMask(fmt);
+    if (!m.valid) return {};
+    const int places = int(m.decimals.size());
+    const QString digits = QString::number(std::fabs(v), 'f', places);
     QString whole = digits.section(u'.', 0, 0);
-    const QString frac = decimals ? digits.section(u'.', 1, 1) : QString();
-    if (whole == u"0" && leadingZeros == 0 && decimals > 0) whole.clear();
-    while (whole.size() < leadingZeros) whole.prepend(u'0');
-    if (grouping)
-        for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, u',');
-    QString out = (v < 0 ? QStringLiteral("-") : QString()) + whole + (decimals ? u'.' + frac : QString());
-    const int width = int(fmt.size()) + 1;   // Oracle keeps a place for the sign
-    if (out.size() > width) return QString(width, u'#');
-    if (!fm) out = out.rightJustified(width, u' ');
+    QString frac = places ? digits.section(u'.', 1, 1) : QString();
+    // Zero before the point shows only where the mask asks for it (a 0) or has no decimals.
+    const qsizetype firstZero = m.whole.indexOf(u'0');
+    const int zeroFilled = firstZero < 0 ? 0 : int(m.whole.mid(firstZero).remove(u',').size());
+    if (whole == u"0" && places > 0 && zeroFilled == 0) whole.clear();
+    while (whole.size() < zeroFilled) whole.prepend(u'0');
+    // FM drops the decimals' trailing zeros where the mask has 9s.
+    if (m.fm)
+        while (!frac.isEmpty() && frac.back() == u'0' && m.decimals[frac.size() - 1] == u'9') frac.chop(1);
+    const bool negative = v < 0;
+    // One place for the sign besides the mask's own characters.
+    const int width = int(m.whole.size() + m.decimals.size() + (m.point ? 1 : 0) + (m.dollar ? 1 : 0)) + 1;
+    const int wholeDigits = int(QString(m.whole).remove(u',').size());
+    if (whole.size() > wholeDigits) return QString(width, u'#');
+    // Digits from the right along the mask; a group separator only between digits.
+    QString grouped;
+    qsizetype next = whole.size() - 1;
+    for (qsizetype k = m.whole.size() - 1; k >= 0 && next >= 0; --k) {
+        if (m.whole[k] == u',') grouped.prepend(u',');
+        else grouped.prepend(whole[next--]);
+    }
+    QString out = (m.dollar ? QStringLiteral("$") : QString()) + grouped + (m.point ? u'.' + frac : QString());
+    if (m.leadingSign) out.prepend(negative ? u'-' : u'+');
+    else if (m.trailingSign) out.append(negative ? u'-' : u'+');
+    else if (m.trailingMinus) out.append(negative ? QStringLiteral("-") : m.fm ? QString() : QStringLiteral(" "));
+    else if (negative) out.prepend(u'-');
+    if (!m.fm) out = out.rightJustified(width, u' ');
     return out;
 }
 
@@ -177,7 +238,10 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const QString fmt = argc > 1 ? text(argv[1]) : QString();
     if (isNumeric(argv[0])) {
         const double v = sqlite3_value_double(argv[0]);
-        resultText(ctx, fmt.isEmpty() ? text(argv[0]) : numberWithFormat(v, fmt));
+        if (fmt.isEmpty()) { resultText(ctx, text(argv[0])); return; }
+        const QString out = numberWithFormat(v, fmt);
+        if (out.isNull()) { resultError(ctx, refusedNumberMask(fmt)); return; }
+        resultText(ctx, out);
         return;
     }
     const QString s = text(argv[0]);
@@ -193,7 +257,9 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         bool ok = false;
         const double v = s.toDouble(&ok);
         if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
-        resultText(ctx, numberWithFormat(v, fmt));
+        const QString out = numberWithFormat(v, fmt);
+        if (out.isNull()) { resultError(ctx, refusedNumberMask(fmt)); return; }
+        resultText(ctx, out);
         return;
     }
     resultText(ctx, s);

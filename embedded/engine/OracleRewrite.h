@@ -36,9 +36,9 @@ struct Rewritten {
     QString password;   // SetRole: as written; never logged or shown
 };
 
-// Throws DatabaseError for what the embedded engine cannot run (the "(+)"
-// outer-join mark, a PL/SQL block that is more than one known call, a
-// malformed SET ROLE). Error messages never repeat the statement.
+// Throws DatabaseError for what the embedded engine cannot run (a PL/SQL
+// block that is more than one known call, a malformed SET ROLE) and with
+// Oracle's error for what Oracle refuses. Error messages never repeat the statement.
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines);
 
 } // namespace embedded::engine

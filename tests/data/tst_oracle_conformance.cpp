@@ -185,6 +185,22 @@ private slots:
         row("to_char leading zero", "SELECT TO_CHAR(0.5, 'FM990D00') FROM DUAL", "0.50");
         row("to_char padded", "SELECT '[' || TO_CHAR(-42, '9990') || ']' FROM DUAL", "[  -42]");
         row("to_char overflow", "SELECT TO_CHAR(12345, '999') FROM DUAL", "####");
+        row("to_char with a sign first", "SELECT '[' || TO_CHAR(5, 'S999') || '|' || TO_CHAR(-5, 'S999') || '|' || TO_CHAR(5, 'FMS999') || ']' FROM DUAL",
+            "[  +5|  -5|+5]");
+        row("to_char with a sign last", "SELECT '[' || TO_CHAR(5, '999S') || '|' || TO_CHAR(-5.5, 'FM990D0S') || ']' FROM DUAL", "[  5+|5.5-]");
+        row("to_char with a trailing minus",
+            "SELECT '[' || TO_CHAR(-1234.5, '9G999D99MI') || '|' || TO_CHAR(12, '99MI') || '|' || TO_CHAR(-12, 'FM99MI') || ']' FROM DUAL",
+            "[1,234.50-|12 |12-]");
+        row("to_char groups only between digits",
+            "SELECT '[' || TO_CHAR(12, '9G999') || '|' || TO_CHAR(1234567, 'FM9G999G999') || '|' || TO_CHAR(-1234, 'FM0G000G000') || ']' FROM DUAL",
+            "[    12|1,234,567|-0,001,234]");
+        row("to_char fm drops the decimals' trailing zeros of 9s",
+            "SELECT TO_CHAR(1.5, 'FM9D99') || '|' || TO_CHAR(1, 'FM9D99') || '|' || TO_CHAR(1.5, 'FM9D90') FROM DUAL", "1.5|1.|1.50");
+        row("to_char with an unknown number mask", "SELECT TO_CHAR(5, '99Q') FROM DUAL", "ORA-01481: invalid number format model");
+        row("to_char with a mask element the engine does not write", "SELECT TO_CHAR(5, '9EEEE') FROM DUAL", "refused: not supported");
+        row("to_number with signs and the session's characters",
+            "SELECT TO_NUMBER('5-', '9MI') || '/' || TO_NUMBER('12+', '99S') || '/' || TO_NUMBER('-1,234.50', 'S9G999D99') FROM DUAL",
+            "-5/12/-1234.5");
         row("to_char date", "SELECT TO_CHAR(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
             "05/03/2024 10:20");
         row("to_char date session format", "SELECT TO_CHAR(TO_DATE('5/3/2024')) FROM DUAL", "05/03/2024");
@@ -313,6 +329,47 @@ private slots:
             "GROUP BY C.ATIVO ORDER BY C.ATIVO",
             "0|12;1|9");
         row("wm_concat", "SELECT LENGTH(WM_CONCAT(X)) " + x, "5");
+
+        // Outer joins written with Oracle's mark (+).
+        const QString a = QStringLiteral("(SELECT 1 ID, 'x' K FROM DUAL UNION ALL SELECT 2, 'x' FROM DUAL UNION ALL SELECT 3, 'y' FROM DUAL) A");
+        const QString b = QStringLiteral("(SELECT 1 ID, 'x' K, 10 V FROM DUAL UNION ALL SELECT 2, 'y', 20 FROM DUAL "
+                                         "UNION ALL SELECT 2, 'x', 30 FROM DUAL) B");
+        const QString c = QStringLiteral("(SELECT 10 V, 'dez' N FROM DUAL) C");
+        row("(+) join", "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) ORDER BY A.ID, B.V",
+            "1|10;2|20;2|30;3|<null>");
+        row("(+) join, the outer table listed first", "SELECT A.ID, B.V FROM " + b + ", " + a + " WHERE B.ID (+) = A.ID ORDER BY 1, 2",
+            "1|10;2|20;2|30;3|<null>");
+        row("(+) on a filter keeps every outer row",
+            "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.K(+) = :k ORDER BY A.ID", "1|10;2|30;3|<null>",
+            {{QStringLiteral("k"), QStringLiteral("x")}});
+        row("a filter without the mark keeps only the joined rows",
+            "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.K = 'x' ORDER BY A.ID", "1|10;2|30");
+        row("(+) on two columns of one join",
+            "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.K = B.K(+) AND A.ID > 1 AND A.ID = B.ID(+) ORDER BY A.ID", "2|30;3|<null>");
+        row("(+) in a chain of joins",
+            "SELECT A.ID, B.V, C.N FROM " + a + ", " + b + ", " + c + " WHERE A.ID = B.ID(+) AND B.V = C.V(+) ORDER BY 1, 2",
+            "1|10|dez;2|20|<null>;2|30|<null>;3|<null>|<null>");
+        row("(+) on a list of values", "SELECT A.ID, B.V FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.V(+) IN (10, 20) ORDER BY 1",
+            "1|10;2|20;3|<null>");
+        row("a table outer-joined to two others",
+            "SELECT A.ID, B.V, C.V CV FROM " + a + ", " + b + ", " + c + " WHERE A.ID = B.ID(+) AND C.V = B.V(+) ORDER BY 1",
+            "1|10|10;2|<null>|10;3|<null>|10");
+        row("(+) in a subquery, its own join",
+            "SELECT A.ID FROM " + a + " WHERE 2 = (SELECT COUNT(*) FROM " + b + ", " + c + " WHERE B.ID = A.ID AND B.V = C.V(+)) ORDER BY 1", "2");
+        row("(+) with OR", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) OR B.K(+) = 'x'",
+            "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        row("(+) with IN and a column", "SELECT 1 FROM " + a + ", " + b + " WHERE B.ID(+) IN (A.ID, 2)",
+            "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        row("two tables marked in one condition", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID(+) = B.ID(+)",
+            "ORA-01468: a predicate may reference only one outer-joined table");
+        row("two tables outer-joined to each other", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID(+) = B.ID AND B.K(+) = A.K",
+            "ORA-01416: two tables cannot be outer-joined to each other");
+        row("(+) beside an ANSI join", "SELECT 1 FROM " + a + " JOIN " + b + " ON B.ID = A.ID, " + c + " WHERE C.V(+) = B.V",
+            "ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+        row("(+) in the select list", "SELECT B.V(+) FROM " + a + ", " + b + " WHERE A.ID = B.ID(+)",
+            "ORA-30563: outer join operator (+) is not allowed here");
+        row("(+) compared with a subquery", "SELECT 1 FROM " + a + ", " + b + " WHERE A.ID = B.ID(+) AND B.V(+) = (SELECT 10 FROM DUAL)",
+            "ORA-01799: a column may not be outer-joined to a subquery");
 
         // Statements Oracle refuses.
         row("on naming an earlier table",

@@ -160,6 +160,20 @@ private slots:
         QTest::newRow("text or parameter compared with a number")
             << QStringLiteral("select 1 from t where (:f = 0 or '1' <> t.a) and 2 < :g")
             << QStringLiteral("SELECT 1 FROM T WHERE (TO_NUMBER(:f) = 0 OR '1' <> T.A) AND 2 < TO_NUMBER(:g)");
+        QTest::newRow("outer join mark")
+            << QStringLiteral("select a.x, b.y from t1 a, t2 b, t3 c where a.x = b.x ( + ) and b.k(+) between 1 and 2 and c.z = a.z order by 1")
+            << QStringLiteral("SELECT A.X, B.Y FROM T1 A LEFT JOIN T2 B ON A.X = B.X AND B.K BETWEEN 1 AND 2, T3 C WHERE C.Z = A.Z ORDER BY 1 NULLS LAST");
+        QTest::newRow("outer join mark: the outer table after its join, the marks of a subquery in it")
+            << QStringLiteral("select 1 from b, a where (b.x(+) = a.x) and exists (select 1 from c, d where d.y(+) = c.y)")
+            << QStringLiteral("SELECT 1 FROM A LEFT JOIN B ON B.X = A.X WHERE EXISTS (SELECT 1 FROM C LEFT JOIN D ON D.Y = C.Y ) ");
+        QTest::newRow("outer join mark in a subquery of a query with ANSI joins")
+            << QStringLiteral("select 1 from a left join b on b.x = a.x where exists (select 1 from c, d where c.x = d.x(+) and c.y = a.y)")
+            << QStringLiteral("SELECT 1 FROM A LEFT JOIN B ON B.X = A.X WHERE EXISTS (SELECT 1 FROM C LEFT JOIN D ON C.X = D.X WHERE C.Y = A.Y )");
+        QTest::newRow("outer join mark on one table: nothing to join")
+            << QStringLiteral("select 1 from dual where dummy(+) = 'X'") << QStringLiteral("SELECT 1 FROM DUAL WHERE DUMMY = 'X' ");
+        QTest::newRow("no outer join mark: a sign, a comment, a quoted name")
+            << QStringLiteral("select \"(+)\" from a, b /* (+) */ where a.x = b.x and a.y = ( + 1)")
+            << QStringLiteral("SELECT \"(+)\" FROM A, B /* (+) */ WHERE A.X = B.X AND A.Y = ( + 1)");
         QTest::newRow("search statement of the dialogs")
             << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
                               "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")
@@ -170,7 +184,12 @@ private slots:
     {
         QFETCH(QString, in);
         QFETCH(QString, out);
-        const Rewritten r = rewriteForEmbedded(in, routines);
+        Rewritten r;
+        try {
+            r = rewriteForEmbedded(in, routines);
+        } catch (const DatabaseError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
         QCOMPARE(int(r.kind), int(Rewritten::Kind::Statement));
         QCOMPARE(r.sql, out);
     }
@@ -179,8 +198,9 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("outer join mark") << QStringLiteral("select 1 from a, b where a.x = b.x(+)") << QStringLiteral("(+)");
-        QTest::newRow("outer join mark with blanks") << QStringLiteral("select 1 from a, b where a.x = b.x ( + )") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark on an unqualified column") << QStringLiteral("select 1 from a, b where a.x = y(+)") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark on an expression") << QStringLiteral("select 1 from a, b where a.x = (b.x + 1) ( + )") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark outside a query") << QStringLiteral("delete from a where a.x(+) = 1") << QStringLiteral("LEFT JOIN");
         QTest::newRow("unknown procedure") << QStringLiteral("BEGIN KORVA.NAO_EXISTE(1); END;") << QStringLiteral("PLS-00201");
         QTest::newRow("two calls") << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; KORVA.SET_NLS_PARAMETERS; END;") << QStringLiteral("one call");
         QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");

@@ -49,7 +49,9 @@ const QSet<QString>& engineWords()
                         // a date compared with a text reads it with TO_DATE; a write checks each value
                         QStringLiteral("TO_DATE"), QStringLiteral("ORA_COLUMN_VALUE"), QStringLiteral("AS"),
                         // TRIM(LEADING c FROM s), EXTRACT(YEAR FROM d), MINUS
-                        QStringLiteral("ORA_TRIM"), QStringLiteral("ORA_EXTRACT"), QStringLiteral("EXCEPT")};
+                        QStringLiteral("ORA_TRIM"), QStringLiteral("ORA_EXTRACT"), QStringLiteral("EXCEPT"),
+                        // the outer-join mark (+) as LEFT JOIN ... ON, the rest of its conditions in WHERE
+                        QStringLiteral("LEFT"), QStringLiteral("JOIN"), QStringLiteral("ON"), QStringLiteral("WHERE")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
             w << embedded::sqlFunctionName(it.key());
         return w;
