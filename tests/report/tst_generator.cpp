@@ -811,7 +811,9 @@ private slots:
         Band& total = grid->summary();
         total.height = 5;
         total.keepWithPrevious = true;
-        total.addLabel(QStringLiteral("lblTotal"), QRectF(0, 0, 40, 5), QStringLiteral("Total"), kFont);
+        // The total's cells in a region, as an option shows or hides them.
+        total.addRegion(QStringLiteral("regTotal"), QRectF(0, 0, 40, 5))
+            .addLabel(QStringLiteral("lblTotal"), QRectF(0, 0, 40, 5), QStringLiteral("Total"), kFont);
         if (legend) {
             auto legendSection = std::make_unique<Section>(QStringLiteral("legenda"));
             legendSection->pipeline = codes.pipeline;
@@ -819,7 +821,8 @@ private slots:
             legendSection->detail().height = 5;
             legendSection->detail().addDataText(QStringLiteral("txtC"), QRectF(0, 0, 20, 5), codes.pipeline,
                                                 QStringLiteral("C"), kFont);
-            total.height = 10;
+            // Room under the legend, as for a signature block.
+            total.height = 30;
             total.addSubReport(QStringLiteral("subLegenda"), QRectF(0, 5, 40, 5), std::move(legendSection));
         }
         main.summary().height = 5;
