@@ -23,12 +23,12 @@ public:
     {
         double bottom = 0;
         std::vector<const Element*> anchored;
-        collect(m_band, 0, m_layout.items, bottom, &anchored);
+        collect(m_band, 0, m_band.height, m_layout.items, bottom, &anchored);
         m_layout.height = m_band.canGrow ? std::max(m_band.height, bottom) : m_band.height;
         // Bottom-anchored elements keep their distance to the final bottom.
         double ignored = 0;
         for (const Element* e : anchored)
-            place(*e, m_layout.height - m_band.height, m_layout.anchored, ignored);
+            place(*e, m_layout.height - m_band.height, m_band.height, m_layout.anchored, ignored);
         for (Placed& p : m_layout.items)
             if (p.e->stretchWithParent)
                 p.r.setBottom(std::max(p.r.top(), m_layout.height));
@@ -36,8 +36,9 @@ public:
     }
 
 private:
-    // Places one element (and what a region holds) `dy` below its layout place.
-    void place(const Element& e, double dy, std::vector<Placed>& out, double& bottom)
+    // Places one element (and what a region holds) `dy` below its layout
+    // place, in a container whose layout bottom is `containerBottom`.
+    void place(const Element& e, double dy, double containerBottom, std::vector<Placed>& out, double& bottom)
     {
         double top = e.rect.top() + dy;
         if (e.shiftRelativeTo) {
@@ -56,18 +57,18 @@ private:
         out.push_back(std::move(p));
         if (e.kind == ElementKind::Region) {
             double childBottom = top + h;
-            collect(e, top - e.rect.top(), out, childBottom, nullptr);
+            collect(e, top - e.rect.top(), e.rect.bottom(), out, childBottom, nullptr);
             h = std::max(h, childBottom - top);
         }
         out[index].r = QRectF(e.rect.left(), top, e.rect.width(), h);
         m_growth[&e] = top + h - e.rect.bottom();
-        // A band grows by what its elements grew: the space under them stays.
-        bottom = std::max(bottom, top + h + std::max(0.0, m_band.height - e.rect.bottom()));
+        // A band (or region) grows by what its elements grew: the space under them stays.
+        bottom = std::max(bottom, top + h + std::max(0.0, containerBottom - e.rect.bottom()));
     }
 
     // Visible elements of a container; sub-reports and (at band level)
     // bottom-anchored elements are set aside.
-    void collect(const ElementContainer& c, double dy, std::vector<Placed>& out, double& bottom,
+    void collect(const ElementContainer& c, double dy, double containerBottom, std::vector<Placed>& out, double& bottom,
                  std::vector<const Element*>* anchored)
     {
         for (const auto& ep : c.elements()) {
@@ -82,7 +83,7 @@ private:
                 anchored->push_back(&e);
                 continue;
             }
-            place(e, dy, out, bottom);
+            place(e, dy, containerBottom, out, bottom);
         }
     }
 

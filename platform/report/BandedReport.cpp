@@ -44,6 +44,7 @@ std::shared_ptr<Document> BandedReport::generate()
     m_cancelRequested = false;
     auto doc = std::make_shared<Document>();
     doc->setTitle(title);
+    doc->setSubject(subject);
     m_document = doc;
     emit documentStarted(doc.get());
     Generator generator(m_layout, *doc);

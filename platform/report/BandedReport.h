@@ -39,6 +39,7 @@ public:
     void exportPdf(const Document& document, const QString& fileName) const;
 
     QString title = QStringLiteral("Report");
+    QString subject;                // what this run covers (the PDF's subject)
     // Fixed print time for reproducible output (tests); invalid: now.
     QDateTime fixedPrintDateTime;
 

@@ -27,6 +27,13 @@ struct Flow {
     double rowBottom = 0;    // across: bottom of the current row
     double maxBottom = 0;    // lowest point reached on this page
     double freshY = -1;      // where a fresh page's content starts (after column headers); -1: not fresh
+    bool titlePrinted = false;
+    // The full-width band printed last, while nothing follows it on its page.
+    struct Last {
+        int page = -1;
+        size_t first = 0, end = 0;
+        double y = 0, height = 0;
+    } last;
     int columns() const { return std::max(1, section->columns); }
     bool across() const { return section->fill == ColumnFill::AcrossThenDown && columns() > 1; }
 };
@@ -44,6 +51,8 @@ struct Generator::Private {
     // The outline node of each group whose section is running (index in the outline).
     std::unordered_map<const Group*, size_t> openNodes;
     std::optional<SheetRecorder> sheets;
+    // Groups under way, outermost first, with the page each started on.
+    std::vector<std::pair<const Group*, int>> openGroups;
 
     Private(Layout& l, Document& d, Generator* g)
         : layout(l), doc(d), q(g), values(g->printDateTime),
@@ -55,7 +64,8 @@ struct Generator::Private {
                              [g](int page) {
                                  if (g->onPagePublished)
                                      g->onPagePublished(page);
-                             }})
+                             },
+                             [this](double top) { return printContinuedHeaders(top); }})
     {
     }
 
@@ -98,8 +108,52 @@ struct Generator::Private {
         pager.next();
         f.col = 0;
         f.colTop = f.y = f.rowBottom = f.maxBottom = pager.top();
+        f.last = {};
+        Band* title = f.section->band(BandKind::Title);
+        if (title && title->repeatOnNewPage && title->visible && f.titlePrinted) {
+            const BandLayout bl = pager.layout(*title);
+            pager.draw(bl, f.x0, f.y);
+            f.colTop = f.y = f.rowBottom = f.maxBottom = f.y + bl.height;
+        }
         printColumnHeaders(f);
         f.freshY = f.y;
+    }
+
+    // A new page for `band`; one kept with the band before it takes that
+    // band along, unless it is the first on its page.
+    void breakBefore(const Band& band, Flow& f)
+    {
+        const Flow::Last last = f.last;
+        const bool carry = band.keepWithPrevious && last.page == pager.page() && last.end == pager.itemCount()
+            && last.y > std::max(f.freshY, pager.top()) + kEpsilon;
+        std::vector<Primitive> moved;
+        if (carry)
+            moved = pager.take(last.first);
+        flowNewPage(f);
+        if (!carry)
+            return;
+        pager.put(std::move(moved), f.y - last.y);
+        f.y += last.height;
+        f.maxBottom = std::max(f.maxBottom, f.y);
+    }
+
+    // Under the page header: the continued headers of the groups under way
+    // since an earlier page.
+    double printContinuedHeaders(double top)
+    {
+        for (const auto& [group, startPage] : openGroups) {
+            Band* band = group->continuedHeaderIfAny();
+            if (!band || startPage >= pager.page())
+                continue;
+            if (band->beforePrint)
+                band->beforePrint();
+            if (!band->visible)
+                continue;
+            const BandLayout bl = pager.layout(*band);
+            pager.draw(bl, pager.left(), top);
+            top += bl.height;
+        }
+        return top;
     }
 
     // Nothing laid out on this page yet but its headers: no new page needed.
@@ -155,13 +209,16 @@ struct Generator::Private {
             endRow(f);
             // Never break at the top of a page: a band taller than the page is clipped.
             if (f.y + h > pager.bottom() + kEpsilon && f.y > pager.top() + kEpsilon)
-                flowNewPage(f);
+                breakBefore(band, f);
             const double x = fullWidth ? f.x0 : f.x0 + f.section->columnX(f.col);
             if (f.y + h > pager.bottom() + kEpsilon) {
                 placeOverflowingBand(bl, x, f);
+                f.last = {};
                 return;
             }
+            const size_t first = pager.itemCount();
             pager.draw(bl, x, f.y);
+            f.last = Flow::Last{pager.page(), first, pager.itemCount(), f.y, h};
             f.y += h;
             f.maxBottom = std::max(f.maxBottom, f.y);
             return;
@@ -252,7 +309,8 @@ struct Generator::Private {
         const double firstTop = subs.front()->rect.top();
         if (f.y + std::max(firstTop, std::min(staticBottom, band.height)) > pager.bottom() + kEpsilon
             && f.y > pager.top() + kEpsilon)
-            flowNewPage(f);
+            breakBefore(band, f);
+        f.last = {};
         const double bandTop = f.y;
         const int startPage = pager.page();
         const double startContentBottom = pager.bottom();
@@ -328,30 +386,54 @@ struct Generator::Private {
         if (!sub.keepTogether)
             return runSection(child, x + child.page.margins.left(), startY);
 
-        const Pager::Mark pages = pager.mark();
+        // Kept together where possible: on the page it starts if it fits there,
+        // else on a fresh page if it fits there; a block too tall for any page
+        // is not moved, it starts where it is and breaks.
+        const Pager::Mark here = pager.mark();
         const size_t outline = doc.outline().size();
         const std::vector<size_t> sheetRows = sheets ? sheets->mark() : std::vector<size_t>();
+        const double left = x + child.page.margins.left();
+        const auto undo = [&] {
+            pager.rollback(here);
+            doc.outlineRef().resize(outline);
+            if (sheets)
+                sheets->rollback(sheetRows);
+        };
         const bool atTop = startY <= pager.top() + kEpsilon;
+        double end = heldRun(child, left, startY);
+        if (pager.page() == here.page || atTop) {
+            pager.publishUpTo(pager.page());
+            return end;
+        }
+        // Over more than one page break it cannot fit on a single page.
+        if (pager.page() == here.page + 1) {
+            undo();
+            pager.hold();
+            pager.next();
+            pager.release();
+            const int fresh = pager.page();
+            end = heldRun(child, left, pager.top());
+            if (pager.page() == fresh) {
+                pager.publishUpTo(pager.page());
+                return end;
+            }
+        }
+        undo();
+        return runSection(child, left, startY);
+    }
+
+    // Runs a section with its pages held back, so that it may still be undone.
+    double heldRun(Section& child, double x, double startY)
+    {
         pager.hold();
-        double end;
         try {
-            end = runSection(child, x + child.page.margins.left(), startY);
+            const double end = runSection(child, x, startY);
+            pager.release();
+            return end;
         } catch (...) {
             pager.release();
             throw;
         }
-        pager.release();
-        if (pager.page() == pages.page || atTop) {
-            pager.publishUpTo(pager.page());
-            return end;
-        }
-        // It did not fit: drop what it laid out and start it on a page of its own.
-        pager.rollback(pages);
-        doc.outlineRef().resize(outline);
-        if (sheets)
-            sheets->rollback(sheetRows);
-        pager.next();
-        return runSection(child, x + child.page.margins.left(), pager.top());
     }
 
     // ---- sections -----------------------------------------------------
@@ -368,6 +450,7 @@ struct Generator::Private {
 
         if (Band* title = s.band(BandKind::Title))
             placeBand(*title, f, true);
+        f.titlePrinted = true;
         f.colTop = f.y;
 
         Pipeline* p = s.pipeline;
@@ -431,6 +514,7 @@ struct Generator::Private {
             if (!atFreshPage(f))
                 flowNewPage(f);
         }
+        openGroups.emplace_back(&g, pager.page());
         if (g.outline) {
             Pipeline* gp = g.pipeline ? g.pipeline : s.pipeline;
             const QString field = g.outlineField.isEmpty() ? g.breakField : g.outlineField;
@@ -444,6 +528,7 @@ struct Generator::Private {
     void endGroup(Group& g, Flow& f)
     {
         placeBand(g.footer(), f, false);
+        std::erase_if(openGroups, [&g](const auto& open) { return open.first == &g; });
         const auto it = openNodes.find(&g);
         if (it == openNodes.end())
             return;

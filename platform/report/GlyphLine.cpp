@@ -44,7 +44,7 @@ RawFonts::Entry& RawFonts::get(const FontSpec& spec, double pixelSize)
 
 QRectF textBox(const Primitive& p, const QRectF& r, double scale)
 {
-    constexpr double kCellInsetMm = 0.3;
+    constexpr double kCellInsetMm = 0.5;
     if (p.outlined() && r.width() > 4 * kCellInsetMm * scale)
         return r.adjusted(kCellInsetMm * scale, 0, -kCellInsetMm * scale, 0);
     return r;

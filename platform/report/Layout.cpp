@@ -125,6 +125,15 @@ Group::Group(Section* section, QString name_)
 {
 }
 
+Band& Group::continuedHeader()
+{
+    if (!m_continued) {
+        ++g_structureVersion;
+        m_continued = std::make_unique<Band>(BandKind::GroupHeader, m_header->name + QLatin1String(".continued"));
+    }
+    return *m_continued;
+}
+
 Section::Section(QString name_) : name(std::move(name_)) {}
 Section::~Section() = default;
 

@@ -114,6 +114,8 @@ public:
     bool canGrow = false;
     bool visible = true;
     bool newPage = false;           // summary: starts on a new page
+    bool repeatOnNewPage = false;   // title: printed again at the top of each further page of its section
+    bool keepWithPrevious = false;  // never alone at the top of a page: takes the band printed before it along
     // Runs before the band is laid out, at every generation; may change
     // elements, the band's own visibility, and reopen datasets.
     std::function<void()> beforePrint;
@@ -135,10 +137,15 @@ public:
     Band& footer() { return *m_footer; }
     const Band& header() const { return *m_header; }
     const Band& footer() const { return *m_footer; }
+    // Printed under the page header of each page the group runs onto after
+    // its first; exists once asked for.
+    Band& continuedHeader();
+    Band* continuedHeaderIfAny() const { return m_continued.get(); }
 
 private:
     std::unique_ptr<Band> m_header;
     std::unique_ptr<Band> m_footer;
+    std::unique_ptr<Band> m_continued;
 };
 
 struct PageSetup {
@@ -179,7 +186,7 @@ public:
     const std::vector<std::unique_ptr<Group>>& groups() const { return m_groups; }
     // Every band of the section: its own in print order (title, page header,
     // column header, detail, column footer, summary, page footer), then each
-    // group's header and footer.
+    // group's header, footer and continued header.
     template<class F>
     void forEachBand(const F& f) const
     {
@@ -190,6 +197,8 @@ public:
         for (const auto& g : m_groups) {
             f(g->header());
             f(g->footer());
+            if (Band* c = g->continuedHeaderIfAny())
+                f(*c);
         }
     }
     double columnX(int column) const;

@@ -149,9 +149,11 @@ public:
     const std::vector<Sheet>& sheets() const { return m_sheets; }
     bool isComplete() const { return m_complete; }
     QString title() const { return m_title; }
+    QString subject() const { return m_subject; }
 
     // Generator side.
     void setTitle(const QString& t) { m_title = t; }
+    void setSubject(const QString& s) { m_subject = s; }
     Page& appendPage(const QSizeF& size) {
         m_pages.push_back(Page{size, {}});
         return m_pages.back();
@@ -179,6 +181,7 @@ private:
     std::vector<OutlineNode> m_outline;
     std::vector<Sheet> m_sheets;
     QString m_title;
+    QString m_subject;
     QString m_error;
     bool m_complete = false;
     bool m_cancelled = false;

@@ -53,6 +53,8 @@ void Pager::start()
     }
     // The footer may have been hidden or shown by the header's rule.
     m_bottom = bodyBottom();
+    if (m_hooks.pageTop)
+        m_top = m_hooks.pageTop(m_top);
 }
 
 void Pager::finish()
@@ -108,9 +110,28 @@ size_t Pager::itemCount() const
     return m_doc.page(m_page).items.size();
 }
 
+std::vector<Primitive> Pager::take(size_t from)
+{
+    auto& items = m_doc.pageRef(m_page).items;
+    from = std::min(from, items.size());
+    std::vector<Primitive> taken(std::make_move_iterator(items.begin() + qsizetype(from)),
+                                 std::make_move_iterator(items.end()));
+    items.resize(from);
+    return taken;
+}
+
+void Pager::put(std::vector<Primitive> items, double dy)
+{
+    auto& page = m_doc.pageRef(m_page).items;
+    for (Primitive& p : items) {
+        p.rect.translate(0, dy);
+        page.push_back(std::move(p));
+    }
+}
+
 Pager::Mark Pager::mark() const
 {
-    return Mark{m_doc.pageCount(), m_page, itemCount()};
+    return Mark{m_doc.pageCount(), m_page, itemCount(), m_top};
 }
 
 void Pager::rollback(const Mark& mark)
@@ -118,6 +139,7 @@ void Pager::rollback(const Mark& mark)
     m_doc.removePagesFrom(mark.pages);
     m_page = mark.page;
     m_doc.pageRef(m_page).items.resize(mark.items);
+    m_top = mark.top;
     m_bottom = bodyBottom();
 }
 

@@ -18,6 +18,8 @@ public:
     struct Hooks {
         std::function<void()> beforeBand;          // before each band (may throw to cancel)
         std::function<void(int page)> published;   // a page is final
+        // Draws what goes under the page header; returns where the body starts.
+        std::function<double(double top)> pageTop;
     };
 
     Pager(const Section& report, Document& doc, const ElementValues& values, Hooks hooks);
@@ -48,6 +50,10 @@ public:
     // under what was drawn there after it.
     void drawUnder(int onPage, size_t at, const std::function<void()>& drawing);
     size_t itemCount() const;
+    // Takes the current page's items from index `from` off the page, to put
+    // them back moved down by `dy` (on another page).
+    std::vector<Primitive> take(size_t from);
+    void put(std::vector<Primitive> items, double dy);
 
     // Where the pages stand, to go back to when a block that must stay
     // together does not fit.
@@ -55,6 +61,7 @@ public:
         int pages = 0;
         int page = 0;
         size_t items = 0;
+        double top = 0;
     };
     Mark mark() const;
     void rollback(const Mark& mark);

@@ -595,7 +595,9 @@ void writePdfDocument(const Document& document, QIODevice& out)
     file.object(catalog, catalogBody + " >>");
 
     const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    file.object(info, "<< /Title " + pdf::textString(document.title()) + " /Creator " + pdf::textString(QStringLiteral("R08"))
+    const QByteArray subject =
+        document.subject().isEmpty() ? QByteArray() : " /Subject " + pdf::textString(document.subject());
+    file.object(info, "<< /Title " + pdf::textString(document.title()) + subject + " /Creator " + pdf::textString(QStringLiteral("R08"))
                           + " /Producer " + pdf::textString(QStringLiteral("R08"))
                           + " /CreationDate (D:" + now.toLatin1() + "Z) >>");
     file.finish(catalog, info);

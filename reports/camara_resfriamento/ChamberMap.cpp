@@ -16,6 +16,12 @@ bool ChamberMap::open(const Request& request)
 {
     m_request = request;
     data.abreRelatorio(m_request.parametros);
+    // The document says what it covers: the line and the day.
+    report::Pipeline* p = data.ppBDEPipeline1;
+    const QString linha = p->recordCount() > 0 ? p->value(0, p->fieldIndex(QStringLiteral("DESCRICAO_LINHA"))).toString() : QString();
+    ppRel.subject = QStringLiteral("Linha Produção: %1; Data do Abate: %2")
+                        .arg(linha, m_request.parametros.dataAbate.toString(QStringLiteral("dd/MM/yyyy")));
+    ppRel.workbook.subject = ppRel.subject;
     return !data.cds_Relatorio.isEmpty();
 }
 
@@ -40,6 +46,10 @@ void ChamberMap::bindEvents()
     elements.ppHeaderBand2->beforePrint = [this] { applyEmissionDate(elements, m_request.imprimiDataEmissao); };
     // ppGroupHeaderBand2BeforePrint: the chamber step.
     elements.ppGroupHeaderBand2->beforePrint = [this] { data.passoCamara(m_request.parametros); };
+    elements.ppGroupHeaderBand2Continuacao->beforePrint = [this] {
+        report::Pipeline* p = data.ppBDEPipeline1;
+        applyContinuation(elements, p->value(p->currentRow(), p->fieldIndex(QStringLiteral("CAMARA"))));
+    };
     // The grid once per section, however many main rows the chamber has.
     elements.ppDetailBand3->beforePrint = [this] {
         report::Pipeline* p = data.ppBDEPipeline1;

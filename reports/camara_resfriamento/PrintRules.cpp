@@ -49,6 +49,11 @@ void applyFilterTexts(const ReportElements& e, const QString& destinos, const QS
     e.pplblLote->text = lotes;
 }
 
+void applyContinuation(const ReportElements& e, const QVariant& camara)
+{
+    e.ppLabelCamaraContinuacao->text = QStringLiteral("%1 (continuação)").arg(camara.toString());
+}
+
 void loadLogoOnce(const ReportElements& e, const std::function<std::unique_ptr<QImage>()>& load)
 {
     report::Element& image = *e.ppImage2;

@@ -36,6 +36,10 @@ void applySignatures(const ReportElements& e, bool visible);
 // Header texts of the destination and lot lists.
 void applyFilterTexts(const ReportElements& e, const QString& destinos, const QString& lotes);
 
+// The line over a chamber's further pages: which chamber's grid goes on.
+// CAMARA reads "<number> - <description>" already.
+void applyContinuation(const ReportElements& e, const QVariant& camara);
+
 // The logo, loaded at most once per report (the image's tag marks the try,
 // a failed one included); any failure leaves the area blank.
 void loadLogoOnce(const ReportElements& e, const std::function<std::unique_ptr<QImage>()>& load);

@@ -42,6 +42,15 @@ constexpr std::array<Column, 7> kCarcassColumns{{
 }};
 constexpr int kCarcassStatus = 6;
 
+constexpr double gridWidth(const std::array<Column, 7>& columns)
+{
+    double w = 0;
+    for (const Column& c : columns)
+        w += c.width;
+    return w;
+}
+constexpr double kCarcassGridWidth = gridWidth(kCarcassColumns);
+
 // Summary grid, left to right; "Conforme Para" and the anomalies are memos.
 constexpr std::array<Column, 7> kSummaryColumns{{
     {"Câmara", "CAMARA", 55.0, Qt::AlignLeft},
@@ -195,6 +204,16 @@ void chamberHeader(Section& main, const ReportData& data, ReportElements& out)
 
     band.addLabel(QStringLiteral("ppLabelLotes"), QRectF(2, 11.5, 37, 4), QStringLiteral("Identificação dos Lotes:"), arial(8, true));
     band.addSubReport(QStringLiteral("ppSubReport1"), QRectF(39, 11.5, 175.1, 3.4), lotList(data));
+
+    // On the chamber's further pages a line says whose grid goes on.
+    Band& continued = group.continuedHeader();
+    continued.name = QStringLiteral("ppGroupHeaderBand2Continuacao");
+    continued.height = 5;
+    continued.addLabel(QStringLiteral("ppLabelCamaraContinuacao"), QRectF(0, 0.5, 13, 4), QStringLiteral("Câmara:"), arial(8, true));
+    Element& which = continued.addLabel(QStringLiteral("ppLabelCamaraContinuacaoTexto"), QRectF(13.5, 0.5, kPageWidth - 13.5, 4), {},
+                                        arial(8));
+    out.ppLabelCamaraContinuacao = &which;
+    out.ppGroupHeaderBand2Continuacao = &continued;
 }
 
 std::unique_ptr<Section> carcassGrid(const ReportData& data, ReportElements& out)
@@ -205,7 +224,8 @@ std::unique_ptr<Section> carcassGrid(const ReportData& data, ReportElements& out
     s->page.margins = QMarginsF(0, 6.35, 6.35, 6.35);
     s->columns = 2;
     s->columnWidth = 145.325;
-    s->columnPositions = {0, 145.325};
+    // The second column's right edge on the margin, as the header frame's.
+    s->columnPositions = {0, kPageWidth - kCarcassGridWidth};
     s->fill = ColumnFill::DownThenAcross;
 
     Band& head = s->columnHeader();
@@ -269,9 +289,9 @@ std::unique_ptr<Section> carcassGrid(const ReportData& data, ReportElements& out
     Band& footer = lot.footer();
     footer.name = QStringLiteral("ppGroupFooterBand1");
     footer.height = 3.2;
-    Element& region = footer.addRegion(QStringLiteral("ppRegionTotalPorLote"), QRectF(0, 0, 138.4, 3.2));
+    Element& region = footer.addRegion(QStringLiteral("ppRegionTotalPorLote"), QRectF(0, 0, kCarcassGridWidth, 3.2));
     out.ppRegionTotalPorLote = &region;
-    region.addShape(QStringLiteral("ppShapeTotalLote"), QRectF(0, 0, 138.4, 3.2), {}, Qt::black).penWidth = kHairline;
+    region.addShape(QStringLiteral("ppShapeTotalLote"), QRectF(0, 0, kCarcassGridWidth, 3.2), {}, Qt::black).penWidth = kHairline;
     region.addLabel(QStringLiteral("ppLabelTotalLote"), QRectF(1, 0, 13, 3.2), QStringLiteral("TOTAL:"), arial(7));
     Element& count = region.addCalc(QStringLiteral("ppDBCalc1"), QRectF(14, 0, 14, 3.2), CalcKind::Count, p,
                                     QStringLiteral("SEQUENCIA_ABATE"), arial(7));
@@ -300,9 +320,12 @@ std::unique_ptr<Section> legend(const QString& name, Pipeline* p, const QString&
     s->pipeline = p;
     s->page.margins = QMarginsF();
     Band& head = s->title();
-    head.height = 5.5;
-    head.addShape(name + QStringLiteral("Caixa"), QRectF(0, 0, width, head.height), kSilver, Qt::black).penWidth = kRule;
-    head.addLabel(name + QStringLiteral("Titulo"), QRectF(2, 0, width - 4, head.height), title, arial(9, true));
+    const double box = 5.5, gap = 0.8;  // the first line keeps off the title box
+    head.height = box + gap;
+    head.addShape(name + QStringLiteral("Caixa"), QRectF(0, 0, width, box), kSilver, Qt::black).penWidth = kRule;
+    head.addLabel(name + QStringLiteral("Titulo"), QRectF(2, 0, width - 4, box), title, arial(9, true));
+    head.addLine(name + QStringLiteral("EsquerdaTitulo"), QRectF(0, box, 0, gap), LinePosition::Left, kRule);
+    head.addLine(name + QStringLiteral("DireitaTitulo"), QRectF(width, box, 0, gap), LinePosition::Left, kRule);
     Band& detail = s->detail();
     detail.height = 4;
     detail.canGrow = true;
@@ -369,6 +392,8 @@ std::unique_ptr<Section> summaryGrid(const ReportData& data, ReportElements& out
     Band& title = s->title();
     title.name = QStringLiteral("ppTitleBand1");
     title.height = 8.5;
+    // The column titles head every page the grid runs onto.
+    title.repeatOnNewPage = true;
     Band& detail = s->detail();
     detail.name = QStringLiteral("ppDetailBand7");
     detail.height = 4.5;
@@ -388,19 +413,21 @@ std::unique_ptr<Section> summaryGrid(const ReportData& data, ReportElements& out
         caption.fill = kSilver;
         caption.alignment = Qt::AlignCenter;
 
-        const QRectF value(x + 0.6, 0.3, c.width - 1.2, detail.height - 0.6);
+        const QRectF value(x + 0.6, 0.6, c.width - 1.2, detail.height - 1.2);
         ElementContainer& valueParent =
             status ? static_cast<ElementContainer&>(detail.addRegion(QStringLiteral("ppRegionResumoDadosConformePara"),
                                                                      QRectF(x, 0, c.width, detail.height)))
                    : detail;
         if (status)
             out.ppRegionResumoDadosConformePara = static_cast<Element*>(&valueParent);
+        // Every cell of a row from its top: a memo's first line stands level with the other values.
         if (i == kSummaryStatus || i == kSummaryAnomalies) {
-            valueParent.addMemo(QStringLiteral("ppDBMemoResumo%1").arg(i + 1), value, p, QString::fromLatin1(c.field), arial(8));
+            valueParent.addMemo(QStringLiteral("ppDBMemoResumo%1").arg(i + 1), value, p, QString::fromLatin1(c.field), arial(8))
+                .alignment = c.alignment | Qt::AlignTop;
         } else {
             Element& t = valueParent.addDataText(QStringLiteral("ppDBTextResumo%1").arg(i + 1), value, p, QString::fromLatin1(c.field),
                                                  arial(8));
-            t.alignment = c.alignment | Qt::AlignVCenter;
+            t.alignment = c.alignment | Qt::AlignTop;
         }
         detail.addLine(QStringLiteral("ppLineResumo%1").arg(i + 1), QRectF(x, 0, 0, detail.height), LinePosition::Left, kRule)
             .stretchWithParent = true;
@@ -423,6 +450,8 @@ std::unique_ptr<Section> summaryGrid(const ReportData& data, ReportElements& out
     end.name = QStringLiteral("ppSummaryBand5");
     end.height = 68.5;
     end.canGrow = true;
+    // The total row never heads a page alone: the grid's last row comes along.
+    end.keepWithPrevious = true;
     out.ppSummaryBand5 = &end;
     totalRow(end, p, out);
     Element& destinations = end.addSubReport(QStringLiteral("ppSubReport6"), QRectF(0, 8, 107.2, 12),
@@ -454,7 +483,8 @@ void summary(Section& main, const ReportData& data, ReportElements& out)
 ReportElements buildLayout(BandedReport& ppRel, const ReportData& data)
 {
     ReportElements out;
-    ppRel.title = QStringLiteral("Report");
+    ppRel.title = QStringLiteral("Mapeamento de Câmaras de Resfriamento");
+    ppRel.workbook.title = ppRel.title;
     Section& main = ppRel.layout().report();
     main.name = QStringLiteral("ppRel");
     main.pipeline = data.ppBDEPipeline1;

@@ -30,6 +30,8 @@ struct ReportElements {
     report::Element* ppRegionResumoTotalConformePara = nullptr;
     report::Band* ppHeaderBand2 = nullptr;
     report::Band* ppGroupHeaderBand2 = nullptr;
+    report::Band* ppGroupHeaderBand2Continuacao = nullptr; // on a chamber's further pages
+    report::Element* ppLabelCamaraContinuacao = nullptr;   // "<CAMARA> (continuação)"
     report::Band* ppDetailBand3 = nullptr;             // the chamber's carcass grid
     report::Band* ppDetailBand6 = nullptr;
     report::Band* ppSummaryBand4 = nullptr;

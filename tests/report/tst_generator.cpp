@@ -91,6 +91,35 @@ private slots:
         QCOMPARE(doc->outline()[2].page, 2);
     }
 
+    // A group's continued header heads each further page of the group, and
+    // no page of another group or of the summary.
+    void continuedHeaderOnFurtherPagesOfItsGroup()
+    {
+        Rows rows;
+        for (int i = 0; i < 20; ++i)
+            rows.push_back({QStringLiteral("C1"), i + 1});
+        rows.push_back({QStringLiteral("C2"), 21});
+        ChamberReport r(rows);
+        smallChamberReport(r);
+        Band& continued = r.chamber.continuedHeader();
+        continued.height = 5;
+        continued.addDataText(QStringLiteral("txtContinua"), QRectF(0, 0, 40, 5), r.table.pipeline, QStringLiteral("CAMARA"), kFont);
+
+        auto doc = r.rep.generate();
+        QCOMPARE(doc->pageCount(), 4);
+        QCOMPARE(texts(*doc, 0, "txtSeq").size(), 12);
+        QVERIFY(texts(*doc, 0, "txtContinua").isEmpty());
+        QCOMPARE(texts(*doc, 1, "txtContinua"), QStringList{"C1"});
+        // Under the page header, above the rows.
+        QCOMPARE(findPrimitives(doc->page(1), "txtContinua")[0]->rect.top(), 10.0 + 5);
+        QCOMPARE(findPrimitives(doc->page(1), "txtSeq")[0]->rect.top(), 10.0 + 5 + 5);
+        QCOMPARE(texts(*doc, 1, "txtSeq").size(), 8);
+        QCOMPARE(texts(*doc, 2, "txtCamara"), QStringList{"C2"});
+        QVERIFY(texts(*doc, 2, "txtContinua").isEmpty());
+        QCOMPARE(texts(*doc, 3, "lblResumo"), QStringList{"Resumo"});
+        QVERIFY(texts(*doc, 3, "txtContinua").isEmpty());
+    }
+
     // Under each chamber node, a node for every page of that chamber; the
     // summary page belongs to no chamber.
     void outlinePageNodes_data()
@@ -684,6 +713,143 @@ private slots:
         QVERIFY(texts(*doc, 0, "txtN").isEmpty());
         QCOMPARE(texts(*doc, 1, "txtN"), (QStringList{"1", "2", "3", "4", "5"}));
         QCOMPARE(findPrimitives(doc->page(1), "txtN")[0]->rect.top(), 10.0);
+    }
+
+    // A kept-together block moves to a fresh page only when it fits there;
+    // one taller than a page starts where it is, so no page is left blank.
+    void keepTogetherOnlyWhenItFitsAPage_data()
+    {
+        QTest::addColumn<double>("titleHeight");
+        QTest::addColumn<bool>("summaryNewPage");
+        QTest::addColumn<double>("subTop");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("rowsPerPage");
+        QTest::newRow("fits where it starts") << 10.0 << false << 0.0 << 5 << QList<int>{5};
+        QTest::newRow("fits on a fresh page") << 60.0 << false << 0.0 << 5 << QList<int>{0, 5};
+        QTest::newRow("taller than a page") << 60.0 << false << 0.0 << 20 << QList<int>{4, 16};
+        QTest::newRow("taller than two pages") << 60.0 << false << 0.0 << 40 << QList<int>{4, 16, 16, 4};
+        QTest::newRow("under a summary on a new page") << 10.0 << true << 3.0 << 20 << QList<int>{0, 15, 5};
+    }
+
+    void keepTogetherOnlyWhenItFitsAPage()
+    {
+        QFETCH(double, titleHeight);
+        QFETCH(bool, summaryNewPage);
+        QFETCH(double, subTop);
+        QFETCH(int, rows);
+        QFETCH(QList<int>, rowsPerPage);
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Rows data;
+        for (int i = 0; i < rows; ++i)
+            data.push_back({i + 1});
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, data);
+        main.title().height = titleHeight;
+        auto child = std::make_unique<Section>(QStringLiteral("block"));
+        child->pipeline = t.pipeline;
+        child->detail().height = 5;
+        child->detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("N"), kFont);
+        main.summary().newPage = summaryNewPage;
+        main.summary().height = subTop + 5;
+        main.summary().addSubReport(QStringLiteral("sub"), QRectF(0, subTop, 100, 5), std::move(child)).keepTogether = true;
+        QList<int> published;
+        connect(&rep, &Report::documentStarted, this, [&](Document* doc) {
+            connect(doc, &Document::pageAdded, this, [&](int index) { published << index; });
+        });
+
+        auto doc = rep.generate();
+        QList<int> counts;
+        QStringList printed;
+        for (int i = 0; i < doc->pageCount(); ++i) {
+            counts << texts(*doc, i, "txtN").size();
+            printed << texts(*doc, i, "txtN");
+        }
+        QCOMPARE(counts, rowsPerPage);
+        // Every row once, in order, and every page published once.
+        QCOMPARE(printed.size(), rows);
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(printed[i], QString::number(i + 1));
+        QCOMPARE(published.size(), doc->pageCount());
+    }
+
+    // A grid over several pages: its titles head each page, and its total
+    // row never stands alone at the top of one.
+    void gridTitlesRepeatAndTotalKeepsLastRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("legend");
+        QTest::addColumn<QList<int>>("rowsPerPage");
+        QTest::newRow("total fits under the rows") << 14 << false << QList<int>{14};
+        QTest::newRow("total takes the last row along") << 15 << false << QList<int>{14, 1};
+        QTest::newRow("on the third page") << 30 << false << QList<int>{15, 14, 1};
+        QTest::newRow("total with a legend") << 15 << true << QList<int>{14, 1};
+        QTest::newRow("total with a legend, fits") << 13 << true << QList<int>{13};
+    }
+
+    void gridTitlesRepeatAndTotalKeepsLastRow()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, legend);
+        QFETCH(QList<int>, rowsPerPage);
+        BandedReport rep;
+        Section& main = rep.layout().report();
+        smallPage(main);
+        Rows data;
+        for (int i = 0; i < rows; ++i)
+            data.push_back({i + 1});
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, data);
+        Table codes(rep.layout(), QStringLiteral("L"), {QStringLiteral("C")}, {{QStringLiteral("A")}});
+        auto grid = std::make_unique<Section>(QStringLiteral("grid"));
+        grid->pipeline = t.pipeline;
+        grid->page.margins = QMarginsF();
+        grid->title().height = 5;
+        grid->title().repeatOnNewPage = true;
+        grid->title().addLabel(QStringLiteral("lblTitulo"), QRectF(0, 0, 40, 5), QStringLiteral("Câmara"), kFont);
+        grid->detail().height = 5;
+        grid->detail().addDataText(QStringLiteral("txtN"), QRectF(0, 0, 20, 5), t.pipeline, QStringLiteral("N"), kFont);
+        Band& total = grid->summary();
+        total.height = 5;
+        total.keepWithPrevious = true;
+        // The total's cells in a region, as an option shows or hides them.
+        total.addRegion(QStringLiteral("regTotal"), QRectF(0, 0, 40, 5))
+            .addLabel(QStringLiteral("lblTotal"), QRectF(0, 0, 40, 5), QStringLiteral("Total"), kFont);
+        if (legend) {
+            auto legendSection = std::make_unique<Section>(QStringLiteral("legenda"));
+            legendSection->pipeline = codes.pipeline;
+            legendSection->page.margins = QMarginsF();
+            legendSection->detail().height = 5;
+            legendSection->detail().addDataText(QStringLiteral("txtC"), QRectF(0, 0, 20, 5), codes.pipeline,
+                                                QStringLiteral("C"), kFont);
+            // Room under the legend, as for a signature block.
+            total.height = 30;
+            total.addSubReport(QStringLiteral("subLegenda"), QRectF(0, 5, 40, 5), std::move(legendSection));
+        }
+        main.summary().height = 5;
+        main.summary().addSubReport(QStringLiteral("sub"), QRectF(0, 0, 100, 5), std::move(grid));
+
+        auto doc = rep.generate();
+        QCOMPARE(doc->pageCount(), rowsPerPage.size());
+        QList<int> counts;
+        for (int i = 0; i < doc->pageCount(); ++i) {
+            counts << texts(*doc, i, "txtN").size();
+            // The titles head every page, and the first row follows them.
+            const auto titles = findPrimitives(doc->page(i), "lblTitulo");
+            QCOMPARE(titles.size(), size_t(1));
+            QCOMPARE(titles[0]->rect.top(), 10.0);
+            QCOMPARE(findPrimitives(doc->page(i), "txtN").front()->rect.top(), 15.0);
+        }
+        QCOMPARE(counts, rowsPerPage);
+        // The total follows the last row, on its page, right under it.
+        const int last = doc->pageCount() - 1;
+        const auto totals = all(*doc, "lblTotal");
+        QCOMPARE(totals.size(), size_t(1));
+        QCOMPARE(findPrimitives(doc->page(last), "lblTotal").size(), size_t(1));
+        const Primitive* lastRow = findPrimitives(doc->page(last), "txtN").back();
+        QCOMPARE(lastRow->text, QString::number(rows));
+        QCOMPARE(totals[0]->rect.top(), lastRow->rect.bottom());
+        if (legend)
+            QCOMPARE(texts(*doc, last, "txtC"), QStringList{"A"});
     }
 
     void throwingEventEndsGenerationAndNextWorks()

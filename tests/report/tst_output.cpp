@@ -629,7 +629,8 @@ private slots:
                 }
         QVERIFY(rightmost > leftmost);
         const double gapMm = (alignment & Qt::AlignRight) ? 30 - rightmost / px : leftmost / px - 20;
-        QVERIFY2(gapMm > 0.25 && gapMm < 0.6, qPrintable(QString::number(gapMm)));
+        // About half a millimetre of padding, plus the glyph's own side bearing.
+        QVERIFY2(gapMm > 0.45 && gapMm < 0.8, qPrintable(QString::number(gapMm)));
     }
 };
 
