@@ -231,6 +231,25 @@ void TF_RMapeamentoCamaraResfriamentoV7::preencheChave(Lista lista)
     }
 }
 
+// Layout, then the output, each timed apart for the benchmarks' account.
+void TF_RMapeamentoCamaraResfriamentoV7::geraComTempos(const QString& saida,
+                                                       const std::function<void(const report::Document&)>& escreve)
+{
+    camara::Timings& timings = m_map->data.timings;
+    std::shared_ptr<report::Document> doc;
+    {
+        camara::TimedStep layout(timings, QStringLiteral("layout (statements included)"));
+        doc = m_map->ppRel.generate();
+    }
+    m_map->data.encerraLeituraAntecipada();
+    {
+        camara::TimedStep step(timings, saida);
+        escreve(*doc);
+    }
+    timings.writeIfAsked();
+    timings.clear();
+}
+
 void TF_RMapeamentoCamaraResfriamentoV7::avisa(const QString& text, bool warning)
 {
     if (semJanela())
@@ -388,22 +407,9 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
         rel.textFileName = m_pdfFile;
         rel.print();
     } else if (!m_pdfFile.isEmpty()) {
-        // Layout and PDF apart, for the benchmark's account of the time.
         rel.setDeviceType(QStringLiteral("PDF"));
         rel.textFileName = m_pdfFile;
-        camara::Timings& timings = m_map->data.timings;
-        std::shared_ptr<report::Document> doc;
-        {
-            camara::TimedStep layout(timings, QStringLiteral("layout (statements included)"));
-            doc = rel.generate();
-        }
-        m_map->data.encerraLeituraAntecipada();
-        {
-            camara::TimedStep pdf(timings, QStringLiteral("PDF"));
-            rel.exportPdf(*doc, m_pdfFile);
-        }
-        timings.writeIfAsked();
-        timings.clear();
+        geraComTempos(QStringLiteral("PDF"), [&](const report::Document& doc) { rel.exportPdf(doc, m_pdfFile); });
     } else if (Sender == B_Visualiza) {
         // The preview's "Imprime" prints on the configured printer too.
         rel.printerName = app::ModuleSettings::load().printer;
@@ -424,20 +430,8 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
             rel.toPage = m_impressao->toPage;
         }
         if (m_impressao) {
-            // Layout and the job apart, for the benchmark's account of the time.
-            camara::Timings& timings = m_map->data.timings;
-            std::shared_ptr<report::Document> doc;
-            {
-                camara::TimedStep layout(timings, QStringLiteral("layout (statements included)"));
-                doc = rel.generate();
-            }
-            m_map->data.encerraLeituraAntecipada();
-            {
-                camara::TimedStep job(timings, QStringLiteral("print job (until the print system took it)"));
-                rel.printDocument(*doc);
-            }
-            timings.writeIfAsked();
-            timings.clear();
+            geraComTempos(QStringLiteral("print job (until the print system took it)"),
+                          [&](const report::Document& doc) { rel.printDocument(doc); });
         } else {
             rel.print();
         }

@@ -9,6 +9,7 @@
 #include "platform/data/Query.h"
 #include "platform/report/PrintSystem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,7 @@ private:
     // The current line's company, or none when the list has no line chosen.
     std::optional<qint64> empresaDaLinha() const;
     void avisa(const QString& text, bool warning);
+    void geraComTempos(const QString& saida, const std::function<void(const report::Document&)>& escreve);
     void buildControls();
 
     bool ImprimiDataEmissao = false;
