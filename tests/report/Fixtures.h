@@ -32,6 +32,15 @@ public:
     report::MemoryPipeline* pipeline = nullptr;
 };
 
+// One column holding 1, 2, ... count.
+inline Rows countingRows(int count)
+{
+    Rows rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({i + 1});
+    return rows;
+}
+
 // A 200 x 100 mm page with 10 mm margins: 80 mm of height to fill.
 inline void smallPage(report::Section& s)
 {

@@ -741,10 +741,7 @@ private slots:
         BandedReport rep;
         Section& main = rep.layout().report();
         smallPage(main);
-        Rows data;
-        for (int i = 0; i < rows; ++i)
-            data.push_back({i + 1});
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, data);
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, fixtures::countingRows(rows));
         main.title().height = titleHeight;
         auto child = std::make_unique<Section>(QStringLiteral("block"));
         child->pipeline = t.pipeline;
@@ -795,10 +792,7 @@ private slots:
         BandedReport rep;
         Section& main = rep.layout().report();
         smallPage(main);
-        Rows data;
-        for (int i = 0; i < rows; ++i)
-            data.push_back({i + 1});
-        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, data);
+        Table t(rep.layout(), QStringLiteral("P"), {QStringLiteral("N")}, fixtures::countingRows(rows));
         Table codes(rep.layout(), QStringLiteral("L"), {QStringLiteral("C")}, {{QStringLiteral("A")}});
         auto grid = std::make_unique<Section>(QStringLiteral("grid"));
         grid->pipeline = t.pipeline;
