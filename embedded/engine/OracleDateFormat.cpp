@@ -306,7 +306,8 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
         if (secondsOfDay > 86399) return failed("ORA-01853: seconds in day must be between 0 and 86399");
         time = QTime::fromMSecsSinceStartOfDay(secondsOfDay * 1000);
     }
-    if (year < 1) return failed("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    // Dates before year 1 are Oracle's but not the engine's (a Julian day too).
+    if (year < 1 || date.year() < 1) return failed("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     return {QDateTime(date, time), {}};
 }
 

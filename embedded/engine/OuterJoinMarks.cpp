@@ -364,7 +364,9 @@ Tokens outerJoinMarks(Tokens t)
         for (const QueryBlock& b : blocks)
             if (b.select < mark && mark < b.end && (!owner || b.select > owner->select)) owner = &b;
         if (!owner || owner->from < 0) cannotPlace();
-        t = rewriteBlock(std::move(t), *owner, ownMarks(t, *owner));
+        // Read before t is moved: argument order is unspecified.
+        const std::vector<int> marks = ownMarks(t, *owner);
+        t = rewriteBlock(std::move(t), *owner, marks);
     }
 }
 
