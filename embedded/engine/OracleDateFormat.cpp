@@ -103,6 +103,44 @@ int longest(const QStringList& names)
     return n;
 }
 
+// Oracle reads a mask whole before the text: an element given twice, or two
+// elements for one field, is refused even where the text ends before them.
+const char* inputMaskError(const std::vector<Element>& els)
+{
+    QList<El> seen;
+    int years = 0, hours = 0, months = 0, weekdays = 0, meridians = 0, meridianDots = 0;
+    bool twentyFour = false;
+    for (const Element& e : els) {
+        El key = e.kind;
+        switch (key) {
+        case El::Literal: case El::Punct: case El::Fm: case El::Fx: continue;
+        case El::Hh: key = El::Hh12; break;
+        case El::Pm: key = El::Am; break;
+        case El::PmDots: key = El::AmDots; break;
+        default: break;
+        }
+        if (seen.contains(key)) return "ORA-01810: format code appears twice";
+        seen.append(key);
+        switch (key) {
+        case El::Yyyy: case El::Syyyy: case El::Yyy: case El::Yy: case El::Y: case El::Rrrr: case El::Rr: ++years; break;
+        case El::Hh12: ++hours; break;
+        case El::Hh24: ++hours; twentyFour = true; break;
+        case El::Mm: case El::Mon: case El::Month: ++months; break;
+        case El::D: case El::Dy: case El::Day: ++weekdays; break;
+        case El::Am: ++meridians; break;
+        case El::AmDots: ++meridianDots; break;
+        default: break;
+        }
+    }
+    if (years > 1) return "ORA-01812: year may only be specified once";
+    if (hours > 1) return "ORA-01813: hour may only be specified once";
+    if (meridians && meridianDots) return "ORA-01814: AM/PM conflicts with use of A.M./P.M.";
+    if (months > 1) return "ORA-01816: month may only be specified once";
+    if (weekdays > 1) return "ORA-01817: day of week may only be specified once";
+    if (twentyFour && (meridians || meridianDots)) return "ORA-01818: 'HH24' precludes use of meridian indicator";
+    return nullptr;
+}
+
 } // namespace
 
 QString oracleDateText(const QDateTime& dt, const QString& format, QString* error)
@@ -165,22 +203,17 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
     const auto failed = [](const char* message) { return ParsedDate{{}, QString::fromLatin1(message)}; };
     std::vector<Element> els;
     if (!elements(format, &els)) return {{}, kFormatNotRecognized};
+    if (const char* error = inputMaskError(els)) return failed(error);
     // Oracle's defaults: the current year and month, the first day, midnight.
     int year = now.year(), month = now.month(), day = 1, hour = 0, minute = 0, second = 0;
     int dayOfYear = -1, secondsOfDay = -1;
     qint64 julian = -1;
-    bool twelve = false, twentyFour = false, meridian = false, pm = false, fx = false;
-    QList<El> seen;
+    bool twelve = false, pm = false, fx = false;
     int p = 0;
     const auto skipBlanks = [&] { while (p < text.size() && text[p].isSpace()) ++p; };
     for (const Element& e : els) {
         if (e.kind == El::Fm) continue;
         if (e.kind == El::Fx) { fx = true; continue; }
-        if (e.kind != El::Literal && e.kind != El::Punct) {
-            const El key = e.kind == El::Hh ? El::Hh12 : e.kind;
-            if (seen.contains(key)) return failed("ORA-01810: format code appears twice");
-            seen.append(key);
-        }
         if (!fx) skipBlanks();
         if (p >= text.size()) break;   // the rest keeps its defaults
         switch (e.kind) {
@@ -222,7 +255,6 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
             if (QStringView(text).mid(p).startsWith(pmText, Qt::CaseInsensitive)) pm = true;
             else if (!QStringView(text).mid(p).startsWith(am, Qt::CaseInsensitive))
                 return failed("ORA-01855: AM/A.M. or PM/P.M. required");
-            meridian = true;
             p += int(am.size());
             continue;
         }
@@ -269,7 +301,7 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
             if (n < 1 || n > 7) return failed("ORA-01846: not a valid day of the week");
             break;
         case El::Hh: case El::Hh12: hour = int(n); twelve = true; break;
-        case El::Hh24: hour = int(n); twentyFour = true; break;
+        case El::Hh24: hour = int(n); break;
         case El::Mi: minute = int(n); break;
         case El::Ss: second = int(n); break;
         case El::Sssss: secondsOfDay = int(n); break;
@@ -279,7 +311,6 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
     }
     if (!fx) skipBlanks();
     if (p < text.size()) return failed("ORA-01830: date format picture ends before converting entire input string");
-    if (meridian && twentyFour) return failed("ORA-01818: 'HH24' precludes use of meridian indicator");
     if (year == 0 || year < -4712 || year > 9999) return failed("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     if (month < 1 || month > 12) return failed("ORA-01843: not a valid month");
     if (day < 1 || day > 31) return failed("ORA-01847: day of month must be between 1 and last day of month");

@@ -349,15 +349,21 @@ Tokens rewriteBlock(Tokens t, const QueryBlock& b, const std::vector<int>& marks
     return out;
 }
 
+int countMarks(const Tokens& t)
+{
+    int n = 0;
+    for (int j = 0; j < int(t.size()); ++j) n += markEnd(t, j) >= 0 ? 1 : 0;
+    return n;
+}
+
 } // namespace
 
 Tokens outerJoinMarks(Tokens t)
 {
-    for (;;) {
+    for (int left = countMarks(t); left > 0;) {
         int mark = -1;
         for (int j = 0; j < int(t.size()) && mark < 0; ++j)
             if (markEnd(t, j) >= 0) mark = j;
-        if (mark < 0) return t;
         // The innermost query holding it; each pass takes one query's marks.
         const QueryBlock* owner = nullptr;
         const std::vector<QueryBlock> blocks = queryBlocks(t);
@@ -366,8 +372,16 @@ Tokens outerJoinMarks(Tokens t)
         if (!owner || owner->from < 0) cannotPlace();
         // Read before t is moved: argument order is unspecified.
         const std::vector<int> marks = ownMarks(t, *owner);
+        // A mark no query block owns as its own (a bracket the blocks and the
+        // subqueries read differently, as after a ";" inside it) would stay
+        // forever: every pass must take at least one away.
+        if (std::find(marks.begin(), marks.end(), mark) == marks.end()) cannotPlace();
         t = rewriteBlock(std::move(t), *owner, marks);
+        const int now = countMarks(t);
+        if (now >= left) cannotPlace();
+        left = now;
     }
+    return t;
 }
 
 } // namespace embedded::engine

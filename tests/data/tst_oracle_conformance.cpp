@@ -137,6 +137,16 @@ private slots:
             "ORA-01849: hour must be between 1 and 12");
         row("year 0", "SELECT TO_DATE('05/03/0000') FROM DUAL", "ORA-01841");
         row("unknown format element", "SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM DUAL", "ORA-01821: date format not recognized");
+        // A mask is read whole before the text: an element twice, or a field given twice, is refused.
+        row("mask element twice past the text's end", "SELECT TO_DATE('2021-08-01', 'YYYY-MM-DD-DD') FROM DUAL",
+            "ORA-01810: format code appears twice");
+        row("MM for minutes", "SELECT TO_DATE('2004/12/14 4:29', 'YYYY/MM/DD HH:MM') FROM DUAL", "ORA-01810: format code appears twice");
+        row("year twice", "SELECT TO_DATE('2024 24', 'YYYY RR') FROM DUAL", "ORA-01812: year may only be specified once");
+        row("hour twice", "SELECT TO_DATE('10 10', 'HH HH24') FROM DUAL", "ORA-01813: hour may only be specified once");
+        row("month twice", "SELECT TO_DATE('03 MAR', 'MM MON') FROM DUAL", "ORA-01816: month may only be specified once");
+        row("day of week twice", "SELECT TO_DATE('2 SEG', 'D DY') FROM DUAL", "ORA-01817: day of week may only be specified once");
+        row("meridian with HH24", "SELECT TO_DATE('10', 'HH24 AM') FROM DUAL", "ORA-01818: 'HH24' precludes use of meridian indicator");
+        row("an element twice writes twice", "SELECT TO_CHAR(TO_DATE('05/03/2024'), 'DD/DD') FROM DUAL", "05/05");
         row("time left out of the text", "SELECT TO_DATE('05/03/2024', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL", "05/03/2024 00:00:00");
         row("separators of another kind", "SELECT TO_DATE('05-03-2024 1:2', 'DD/MM/YYYY HH24:MI') FROM DUAL", "05/03/2024 01:02:00");
         row("twelve-hour clock", "SELECT TO_DATE('05/03/2024 12:30 AM', 'DD/MM/YYYY HH:MI AM') || '' FROM DUAL", "2024-03-05 00:30:00");

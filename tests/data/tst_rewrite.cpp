@@ -201,6 +201,13 @@ private slots:
         QTest::newRow("outer join mark on an unqualified column") << QStringLiteral("select 1 from a, b where a.x = y(+)") << QStringLiteral("LEFT JOIN");
         QTest::newRow("outer join mark on an expression") << QStringLiteral("select 1 from a, b where a.x = (b.x + 1) ( + )") << QStringLiteral("LEFT JOIN");
         QTest::newRow("outer join mark outside a query") << QStringLiteral("delete from a where a.x(+) = 1") << QStringLiteral("LEFT JOIN");
+        // A mark the query blocks and the subqueries place differently: refused, never looped over.
+        QTest::newRow("outer join mark after a set operator without its query")
+            << QStringLiteral("select 1 from d, b where a.x = b.x(+) and exists (select 1 from c union b.y(+) = 1)")
+            << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark after a semicolon in a subquery")
+            << QStringLiteral("select 1 from d, b where a.x = b.x(+) and exists (select 1 from c where c.x = (select 1 from e; where e.y = b.y(+)))")
+            << QStringLiteral("LEFT JOIN");
         QTest::newRow("unknown procedure") << QStringLiteral("BEGIN KORVA.NAO_EXISTE(1); END;") << QStringLiteral("PLS-00201");
         QTest::newRow("two calls") << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; KORVA.SET_NLS_PARAMETERS; END;") << QStringLiteral("one call");
         QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");
