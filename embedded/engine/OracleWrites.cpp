@@ -225,17 +225,25 @@ Tokens checkedWriteValues(Tokens t)
     for (size_t n = assignments.size(); n-- > 0;) {
         const auto [f, l] = assignments[n];
         int eq = -1;
-        for (int k = f; k < l; ++k)
-            if (t[k].isOp(u"=")) { eq = k; break; }
+        for (int k = f, depth = 0; k < l && eq < 0; ++k) {
+            if (t[k].isOp(u"(")) ++depth;
+            else if (t[k].isOp(u")")) --depth;
+            else if (depth == 0 && t[k].isOp(u"=")) eq = k;
+        }
         const int c = eq < 0 ? -1 : prevSignificant(t, eq - 1);
         if (c < f || !isName(t[c])) continue;
+        // The column alone or after its alias, first in the assignment; anything
+        // else is left for SQLite to refuse, its text untouched.
+        const int first = nextSignificant(t, f);
+        const int dot = prevSignificant(t, c - 1);
+        const bool qualified = dot >= f && t[dot].isOp(u".");
+        if (qualified ? prevSignificant(t, dot - 1) != first || !isName(t[first]) : c != first) continue;
         const int vf = nextSignificant(t, eq + 1), vl = prevSignificant(t, l - 1) + 1;
         if (vf < 0 || vf >= l) continue;
         const Tokens w = wrapped(target, nameOf(t[c]), Tokens(t.begin() + vf, t.begin() + vl));
         t.erase(t.begin() + vf, t.begin() + vl);
         t.insert(t.begin() + vf, w.begin(), w.end());
-        const int dot = prevSignificant(t, c - 1);
-        if (dot >= f && t[dot].isOp(u".")) t.erase(t.begin() + f, t.begin() + c);
+        if (qualified) t.erase(t.begin() + first, t.begin() + c);
     }
     return t;
 }

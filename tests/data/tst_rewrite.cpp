@@ -125,6 +125,10 @@ private slots:
             << QStringLiteral("UPDATE KORVA_MAT.CAMARA AS C SET DESCRICAO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','DESCRICAO', :d), "
                               "ATIVO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','ATIVO', 1) WHERE C.ID_CAMARA = 1; "
                               "INSERT INTO T (A) SELECT 1 FROM DUAL");
+        QTest::newRow("a write's value checked only where the assignment names its column first")
+            << QStringLiteral("update korva_mat.camara c set c.descricao = :d, :e (select c.ativo = 1)")
+            << QStringLiteral("UPDATE KORVA_MAT.CAMARA AS C SET DESCRICAO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','DESCRICAO', :d), "
+                              ":e (SELECT C.ATIVO = 1)");
         QTest::newRow("window function kept")
             << QStringLiteral("select count(1) over() total_camara from t")
             << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
