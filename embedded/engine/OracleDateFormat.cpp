@@ -141,6 +141,20 @@ const char* inputMaskError(const std::vector<Element>& els)
     return nullptr;
 }
 
+bool nextTakesDigits(const std::vector<Element>& els, const Element* e)
+{
+    for (auto it = els.begin() + (e - els.data()) + 1; it != els.end(); ++it) {
+        switch (it->kind) {
+        case El::Fm: case El::Fx: continue;
+        case El::Literal: case El::Punct: case El::Mon: case El::Month: case El::Dy: case El::Day:
+        case El::Am: case El::Pm: case El::AmDots: case El::PmDots:
+            return false;
+        default: return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString oracleDateText(const QDateTime& dt, const QString& format, QString* error)
@@ -208,11 +222,11 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
     int year = now.year(), month = now.month(), day = 1, hour = 0, minute = 0, second = 0;
     int dayOfYear = -1, secondsOfDay = -1;
     qint64 julian = -1;
-    bool twelve = false, pm = false, fx = false;
+    bool twelve = false, pm = false, fx = false, fm = false;
     int p = 0;
     const auto skipBlanks = [&] { while (p < text.size() && text[p].isSpace()) ++p; };
     for (const Element& e : els) {
-        if (e.kind == El::Fm) continue;
+        if (e.kind == El::Fm) { fm = !fm; continue; }
         if (e.kind == El::Fx) { fx = true; continue; }
         if (!fx) skipBlanks();
         if (p >= text.size()) break;   // the rest keeps its defaults
@@ -226,9 +240,13 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
         case El::Punct:
             // Any punctuation stands for the format's; a missing one is forgiven, a letter is not.
             if (e.text[0].isSpace()) continue;   // blanks are skipped already
+            if (fx && text[p] != e.text[0]) return failed("ORA-01861: literal does not match format string");
             if (text[p].isLetter()) return failed("ORA-01861: literal does not match format string");
             if (!text[p].isDigit()) ++p;
             continue;
+        case El::Mm:
+            if (!text[p].isLetter()) break;   // MM reads a month's name as MON and MONTH do
+            [[fallthrough]];
         case El::Mon: case El::Month: {
             int found = -1, length = 0;
             for (const QStringList* names : {&monthNames(), &monthAbbreviations()})
@@ -266,6 +284,9 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
         int width = 2;
         switch (e.kind) {
         case El::Yyyy: case El::Syyyy: case El::Rrrr: width = 4; break;
+        // YY and RR read as YYYY and RRRR where two digits would leave digits
+        // no number of the mask takes next ("05/03/2026" with "DD/MM/RR").
+        case El::Yy: case El::Rr: width = nextTakesDigits(els, &e) ? 2 : 4; break;
         case El::Yyy: case El::Ddd: width = 3; break;
         case El::Y: case El::D: width = 1; break;
         case El::Sssss: width = 5; break;
@@ -278,6 +299,9 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
         int digits = 0;
         while (p < text.size() && digits < width && text[p].isDigit()) { n = n * 10 + text[p].digitValue(); ++p; ++digits; }
         if (digits == 0) return failed("ORA-01858: a non-numeric character was found where a numeric was expected");
+        // FX: every number as wide as its element, unless FM lets leading zeros go.
+        if (fx && !fm && digits < width && e.kind != El::Yy && e.kind != El::Rr)
+            return failed("ORA-01862: the numeric value does not match the length of the format item");
         switch (e.kind) {
         case El::Yyyy: case El::Syyyy: year = int(negative ? -n : n); break;
         case El::Rrrr: case El::Rr:
@@ -292,7 +316,7 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
             }
             break;
         case El::Yyy: year = now.year() / 1000 * 1000 + int(n); break;
-        case El::Yy: year = now.year() / 100 * 100 + int(n); break;
+        case El::Yy: year = digits <= 2 ? now.year() / 100 * 100 + int(n) : int(n); break;
         case El::Y: year = now.year() / 10 * 10 + int(n); break;
         case El::Mm: month = int(n); break;
         case El::Dd: day = int(n); break;

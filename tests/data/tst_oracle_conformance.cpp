@@ -137,6 +137,31 @@ private slots:
             "ORA-01849: hour must be between 1 and 12");
         row("year 0", "SELECT TO_DATE('05/03/0000') FROM DUAL", "ORA-01841");
         row("unknown format element", "SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM DUAL", "ORA-01821: date format not recognized");
+        // Date masks both ways; names in the session's language (Brazilian Portuguese).
+        const QString t = QStringLiteral("TO_DATE('05/03/2026 14:07:09', 'DD/MM/YYYY HH24:MI:SS')");
+        row("day of year, weekday, Julian day, seconds of the day",
+            "SELECT TO_CHAR(" + t + ", 'DDD|D|J|SSSSS') FROM DUAL", "064|5|2461105|50829");
+        row("quarter and weeks", "SELECT TO_CHAR(" + t + ", 'Q|WW|IW|W') FROM DUAL", "1|10|10|1");
+        row("twelve-hour clock and meridians", "SELECT TO_CHAR(" + t + ", 'HH12 HH AM a.m.') FROM DUAL", "02 02 PM p.m.");
+        row("names, their case and FM", "SELECT TO_CHAR(" + t + ", 'FMDay, DD \"de\" month \"de\" YYYY|MON|Dy|RR') FROM DUAL",
+            "Quinta-feira, 5 de março de 2026|MAR|Qui|26");
+        row("names padded without FM", "SELECT '[' || TO_CHAR(" + t + ", 'DAY|Month') || ']' FROM DUAL", "[QUINTA-FEIRA |Março    ]");
+        row("read back: day of year, Julian day, seconds of the day",
+            "SELECT TO_CHAR(TO_DATE('064 2026', 'DDD YYYY'), 'DD/MM/YYYY') || '|' || TO_CHAR(TO_DATE('2461105', 'J'), 'DD/MM/YYYY') "
+            "|| '|' || TO_CHAR(TO_DATE('05/03/2026 50829', 'DD/MM/YYYY SSSSS'), 'HH24:MI:SS') FROM DUAL",
+            "05/03/2026|05/03/2026|14:07:09");
+        row("read back: RR's century, a four-digit RR, a month's name for MM",
+            "SELECT TO_CHAR(TO_DATE('05/03/49', 'DD/MM/RR'), 'YYYY') || '|' || TO_CHAR(TO_DATE('05/03/50', 'DD/MM/RR'), 'YYYY') || '|' "
+            "|| TO_CHAR(TO_DATE('05/03/2026', 'DD/MM/RR'), 'YYYY') || '|' || TO_CHAR(TO_DATE('05-MARÇO-2026', 'DD-MM-YYYY'), 'DD/MM') "
+            "|| '|' || TO_CHAR(TO_DATE('260305', 'YYMMDD'), 'DD/MM/YYYY') FROM DUAL",
+            "2049|1950|2026|05/03|05/03/2026");
+        row("read back: twelve-hour clock", "SELECT TO_CHAR(TO_DATE('05/03/2026 02:07 p.m.', 'DD/MM/YYYY HH12:MI A.M.'), 'HH24:MI') FROM DUAL",
+            "14:07");
+        row("FX: a number shorter than its element", "SELECT TO_DATE('5/03/2026', 'FXDD/MM/YYYY') FROM DUAL",
+            "ORA-01862: the numeric value does not match the length of the format item");
+        row("FX: other punctuation", "SELECT TO_DATE('05-03-2026', 'FXDD/MM/YYYY') FROM DUAL", "ORA-01861: literal does not match format string");
+        row("FX with FM lets leading zeros go", "SELECT TO_CHAR(TO_DATE('5/3/2026', 'FXFMDD/MM/YYYY'), 'DD/MM/YYYY') FROM DUAL", "05/03/2026");
+        row("weeks are not read", "SELECT TO_DATE('10 2026', 'WW YYYY') FROM DUAL", "ORA-01820: format code cannot appear in date input format");
         // A mask is read whole before the text: an element twice, or a field given twice, is refused.
         row("mask element twice past the text's end", "SELECT TO_DATE('2021-08-01', 'YYYY-MM-DD-DD') FROM DUAL",
             "ORA-01810: format code appears twice");
