@@ -245,7 +245,7 @@ ParsedDate oracleParseDate(const QString& text, const QString& format, const QDa
             if (!text[p].isDigit()) ++p;
             continue;
         case El::Mm:
-            if (!text[p].isLetter()) break;   // MM reads a month's name as MON and MONTH do
+            if (fx || !text[p].isLetter()) break;   // MM reads a month's name as MON does, unless FX
             [[fallthrough]];
         case El::Mon: case El::Month: {
             int found = -1, length = 0;

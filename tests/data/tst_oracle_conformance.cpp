@@ -160,6 +160,8 @@ private slots:
         row("FX: a number shorter than its element", "SELECT TO_DATE('5/03/2026', 'FXDD/MM/YYYY') FROM DUAL",
             "ORA-01862: the numeric value does not match the length of the format item");
         row("FX: other punctuation", "SELECT TO_DATE('05-03-2026', 'FXDD/MM/YYYY') FROM DUAL", "ORA-01861: literal does not match format string");
+        row("FX: no month's name for MM", "SELECT TO_DATE('05-MARÇO-2026', 'FXDD-MM-YYYY') FROM DUAL",
+            "ORA-01858: a non-numeric character was found where a numeric was expected");
         row("FX with FM lets leading zeros go", "SELECT TO_CHAR(TO_DATE('5/3/2026', 'FXFMDD/MM/YYYY'), 'DD/MM/YYYY') FROM DUAL", "05/03/2026");
         row("weeks are not read", "SELECT TO_DATE('10 2026', 'WW YYYY') FROM DUAL", "ORA-01820: format code cannot appear in date input format");
         // A mask is read whole before the text: an element twice, or a field given twice, is refused.
