@@ -139,6 +139,11 @@ void enforcePrivileges(sqlite3* db, ServerSession* session)
         throw ServerError(QStringLiteral("cannot restrict the connection: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))).toStdString());
 }
 
+QString systemPrivilegeRefusal(const ServerSession& session, const QString& statement)
+{
+    return session.administrator ? QString() : insufficient(statement);
+}
+
 QString takeRefusal(ServerSession* session)
 {
     return session ? std::exchange(session->refusal, QString()) : QString();

@@ -30,6 +30,11 @@ private:
     ServerSession* m_session;
 };
 
+// A statement that needs a system privilege (a schema change, the server's
+// files): refused for a user's session with Oracle's ORA-01031 naming it
+// (empty for the administrator, whose tools may run it).
+QString systemPrivilegeRefusal(const ServerSession& session, const QString& statement);
+
 // The Oracle error for the last statement refused on the session (empty when
 // none), taken: the next refusal starts afresh.
 QString takeRefusal(ServerSession* session);

@@ -10,6 +10,7 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Query.h"
 #include "platform/data/QtSqlBackend.h"
+#include "platform/data/TypeMap.h"
 
 #include <sqlite3.h>
 
@@ -76,6 +77,8 @@ QString oracleMessage(const QString& message)
         return QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(after(noTable));
     if (message.startsWith(QLatin1String("wrong number of arguments to function")))
         return QStringLiteral("ORA-00909: invalid number of arguments (%1)").arg(message);
+    if (message.startsWith(QLatin1String("SELECTs to the left and right of ")))
+        return QStringLiteral("ORA-01789: query block has incorrect number of result columns");
     if (message.startsWith(QLatin1String("ambiguous column name: ")))
         return QStringLiteral("ORA-00918: column ambiguously defined (%1)").arg(message.mid(23));
     return message;
@@ -91,6 +94,40 @@ void refuseAliasInConditions(sqlite3* db, const QString& probe)
     const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
     if (message.startsWith(QLatin1String("no such column:"))) throw DatabaseError(oracleMessage(message));
+}
+
+// The type of a result column that is no table's column: the one Oracle
+// gives its expression; a text is never taken for a date by its shape.
+// Unknown (a server routine's value): told by the values.
+data::SourceType expressionColumnType(const engine::ExpressionType& e, const data::Statement& s,
+                                      const data::StatementResult& result, int column)
+{
+    using engine::OracleType;
+    using data::FieldType;
+    OracleType type = e.type;
+    if (type == OracleType::Parameter) {
+        type = OracleType::Unknown;
+        for (const data::Param& p : s.params) {
+            if (p.name().compare(e.parameter, Qt::CaseInsensitive) != 0) continue;
+            switch (p.type()) {
+            case FieldType::Date: case FieldType::DateTime: case FieldType::DateTimeStamp: type = OracleType::Date; break;
+            case FieldType::String: case FieldType::Memo: type = OracleType::Text; break;
+            case FieldType::Unknown: case FieldType::Blob: break;
+            default: type = OracleType::Number; break;
+            }
+        }
+    }
+    switch (type) {
+    case OracleType::Date: return {FieldType::DateTime, 0, 0, 0};
+    case OracleType::Number: return {FieldType::Double, 38, 0, 0};
+    case OracleType::Text: case OracleType::Null: {
+        int width = 0;
+        for (const auto& row : result.rows)
+            if (!row[column].isNull()) width = std::max(width, int(row[column].toString().size()));
+        return {FieldType::String, 0, 0, width};
+    }
+    default: return data::sourceTypeFromValues(result.rows, column);
+    }
 }
 
 // The server's errors leave the data layer as its errors.
@@ -155,7 +192,7 @@ public:
             const ServerWork work(m_session.get());
             reattachMovedFiles(m_handle);
         });
-        const engine::Rewritten r = engine::embeddedStatement(s.sql);
+        const engine::Rewritten r = rewritten(s.sql);
         if (r.kind == engine::Rewritten::Kind::SetRole) {
             if (s.fetch) throw DatabaseError(QStringLiteral("SET ROLE returns no rows"));
             try {
@@ -172,21 +209,49 @@ public:
         // SYSDATE stays one instant while the statement runs and its rows are fetched.
         const engine::StatementClock clock(m_functions);
         data::StatementResult result;
-        if (r.parameterOrder == s.scan.occurrences) {
-            result = runText(s, r.sql, {});
-        } else {
-            // The rewrite moved a parameter: bind in the text's new order.
-            data::sql::ParameterScan scan = s.scan;
-            scan.occurrences = r.parameterOrder;
-            result = runText(data::Statement{s.sql, scan, s.params, s.fetch}, r.sql, {});
+        try {
+            if (r.parameterOrder == s.scan.occurrences) {
+                result = runText(s, r.sql, {});
+            } else {
+                // The rewrite moved a parameter: bind in the text's new order.
+                data::sql::ParameterScan scan = s.scan;
+                scan.occurrences = r.parameterOrder;
+                result = runText(data::Statement{s.sql, scan, s.params, s.fetch}, r.sql, {});
+            }
+        } catch (const DatabaseError& e) {
+            // A constraint's or a column list's fault, as Oracle words it.
+            throw DatabaseError(engine::oracleWriteMessage(e.message(), r.write));
         }
         // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
         for (QString& n : result.names)
             if (n.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) n = QStringLiteral("ROWID");
+        if (r.columns.size() == result.names.size()) {
+            for (size_t c = 0; c < r.columns.size(); ++c) {
+                const engine::ResultColumn& column = r.columns[c];
+                if (!column.plainColumn) result.names[c] = column.heading;
+                if (c < m_declared.size() && !m_declared[c])
+                    result.types[c] = expressionColumnType(column.type, s, result, int(c));
+            }
+        }
         return result;
     }
 
     ServerSession* session() const { return m_session.get(); }
+
+    // The statement as the engine runs it. A user's session is told what its
+    // privileges refuse before it hears that the engine would not run it anyway.
+    engine::Rewritten rewritten(const QString& sql) const
+    {
+        try {
+            return engine::embeddedStatement(sql);
+        } catch (const engine::UnsupportedStatement& e) {
+            if (e.needsSystemPrivilege() && m_session) {
+                const QString refusal = systemPrivilegeRefusal(*m_session, e.statement());
+                if (!refusal.isEmpty()) throw DatabaseError(refusal);
+            }
+            throw;
+        }
+    }
     sqlite3* handle() const { return m_handle; }
 
 protected:
@@ -219,11 +284,15 @@ protected:
     std::vector<data::SourceType> columnTypes(const QSqlQuery& q, const QSqlRecord& rec) const override
     {
         std::vector<data::SourceType> types(rec.count());
+        m_declared.assign(rec.count(), false);
         const QVariant h = q.result()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return types;
         sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
-        for (int c = 0; st && c < rec.count(); ++c)
-            types[c] = data::sourceTypeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(st, c)));
+        for (int c = 0; st && c < rec.count(); ++c) {
+            const char* declared = sqlite3_column_decltype(st, c);
+            m_declared[c] = declared != nullptr;
+            types[c] = data::sourceTypeFromDeclared(QString::fromUtf8(declared));
+        }
         return types;
     }
 
@@ -257,6 +326,7 @@ private:
     }
 
     sqlite3* m_handle = nullptr;
+    mutable std::vector<bool> m_declared;   // per column of the last result: a table's column with its type
     std::unique_ptr<ServerSession> m_session;
     engine::FunctionContext* m_functions = nullptr;   // owned by the SQLite connection
 };

@@ -2,6 +2,9 @@
 
 #include "OracleAggregates.h"
 #include "OracleArithmetic.h"
+#include "OracleDateFormat.h"
+#include "OracleStrings.h"
+#include "OracleWrites.h"
 #include "OracleValues.h"
 
 #include "ServerContract.h"
@@ -11,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -27,9 +31,6 @@ using data::DatabaseError;
 using data::dateTimeFromText;
 using namespace value;
 using data::dateTimeToText;
-
-// The session's date format, which SET_NLS_PARAMETERS makes day/month/year.
-const QString kSessionDateFormat = QStringLiteral("DD/MM/YYYY");
 
 void destroyContext(void* p) { delete static_cast<FunctionContext*>(p); }
 
@@ -148,26 +149,86 @@ void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     else sqlite3_result_null(ctx);
 }
 
-QString numberWithFormat(double v, QString fmt)
+// A number mask of TO_CHAR: [FM][S][$] digits 9 and 0 with G or "," between
+// them, then D or "." and the decimals, then S or MI; the session's decimal
+// and group characters are "." and ",". Empty when the mask is none of these.
+struct NumberMask {
+    bool fm = false, leadingSign = false, trailingSign = false, trailingMinus = false, dollar = false;
+    QString whole;      // 9, 0 and G before the point
+    QString decimals;   // 9 and 0 after it
+    bool point = false;
+    bool valid = false;
+};
+
+NumberMask numberMask(QString fmt)
 {
-    const bool fm = fmt.startsWith(QLatin1String("FM"), Qt::CaseInsensitive);
-    if (fm) fmt = fmt.mid(2);
-    fmt.replace(u'D', u'.').replace(u'd', u'.').replace(u'G', u',').replace(u'g', u',');
-    const int dot = fmt.indexOf(u'.');
-    const int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
-    const bool grouping = fmt.contains(u',');
-    const int leadingZeros = int(fmt.left(dot < 0 ? fmt.size() : dot).count(u'0'));
-    QString digits = QString::number(std::fabs(v), 'f', decimals);
+    NumberMask m;
+    fmt = fmt.toUpper().replace(u'D', u'.').replace(u'G', u',');
+    if (fmt.startsWith(QLatin1String("FM"))) { m.fm = true; fmt = fmt.mid(2); }
+    if (fmt.startsWith(u'S')) { m.leadingSign = true; fmt = fmt.mid(1); }
+    else if (fmt.endsWith(QLatin1String("MI"))) { m.trailingMinus = true; fmt.chop(2); }
+    else if (fmt.endsWith(u'S')) { m.trailingSign = true; fmt.chop(1); }
+    if (fmt.startsWith(u'$')) { m.dollar = true; fmt = fmt.mid(1); }
+    const qsizetype dot = fmt.indexOf(u'.');
+    m.point = dot >= 0;
+    m.whole = m.point ? fmt.left(dot) : fmt;
+    m.decimals = m.point ? fmt.mid(dot + 1) : QString();
+    bool digit = false;
+    for (QChar c : m.whole) {
+        if (c != u'9' && c != u'0' && (c != u',' || !digit)) return m;   // a group needs a digit before it
+        digit = digit || c != u',';
+    }
+    for (QChar c : m.decimals)
+        if (c != u'9' && c != u'0') return m;
+    m.valid = !m.whole.endsWith(u',') && (digit || !m.decimals.isEmpty());
+    return m;
+}
+
+// Why a number mask is refused: Oracle's elements the engine does not write
+// (EEEE, L, V, PR, RN, X, B, C, U and the like) are said so; anything else is
+// no mask for Oracle either.
+const char* refusedNumberMask(const QString& fmt)
+{
+    static const QRegularExpression oracleElements(QStringLiteral("EEEE|PR|RN|TM|[LVXBCU]"), QRegularExpression::CaseInsensitiveOption);
+    return fmt.contains(oracleElements) ? "This number mask element is not supported by the embedded server; format the number with 9, 0, D, G, S, MI and FM"
+                                        : "ORA-01481: invalid number format model";
+}
+
+// Oracle's TO_CHAR(number, mask); a null string for a mask it does not write (see refusedNumberMask).
+QString numberWithFormat(double v, const QString& fmt)
+{
+    const NumberMask m = numberMask(fmt);
+    if (!m.valid) return {};
+    const int places = int(m.decimals.size());
+    const QString digits = QString::number(std::fabs(v), 'f', places);
     QString whole = digits.section(u'.', 0, 0);
-    const QString frac = decimals ? digits.section(u'.', 1, 1) : QString();
-    if (whole == u"0" && leadingZeros == 0 && decimals > 0) whole.clear();
-    while (whole.size() < leadingZeros) whole.prepend(u'0');
-    if (grouping)
-        for (int i = int(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, u',');
-    QString out = (v < 0 ? QStringLiteral("-") : QString()) + whole + (decimals ? u'.' + frac : QString());
-    const int width = int(fmt.size()) + 1;   // Oracle keeps a place for the sign
-    if (out.size() > width) return QString(width, u'#');
-    if (!fm) out = out.rightJustified(width, u' ');
+    QString frac = places ? digits.section(u'.', 1, 1) : QString();
+    // Zero before the point shows only where the mask asks for it (a 0) or has no decimals.
+    const qsizetype firstZero = m.whole.indexOf(u'0');
+    const int zeroFilled = firstZero < 0 ? 0 : int(m.whole.mid(firstZero).remove(u',').size());
+    if (whole == u"0" && places > 0 && zeroFilled == 0) whole.clear();
+    while (whole.size() < zeroFilled) whole.prepend(u'0');
+    // FM drops the decimals' trailing zeros where the mask has 9s.
+    if (m.fm)
+        while (!frac.isEmpty() && frac.back() == u'0' && m.decimals[frac.size() - 1] == u'9') frac.chop(1);
+    const bool negative = v < 0;
+    // One place for the sign besides the mask's own characters.
+    const int width = int(m.whole.size() + m.decimals.size() + (m.point ? 1 : 0) + (m.dollar ? 1 : 0)) + 1;
+    const int wholeDigits = int(QString(m.whole).remove(u',').size());
+    if (whole.size() > wholeDigits) return QString(width, u'#');
+    // Digits from the right along the mask; a group separator only between digits.
+    QString grouped;
+    qsizetype next = whole.size() - 1;
+    for (qsizetype k = m.whole.size() - 1; k >= 0 && next >= 0; --k) {
+        if (m.whole[k] == u',') grouped.prepend(u',');
+        else grouped.prepend(whole[next--]);
+    }
+    QString out = (m.dollar ? QStringLiteral("$") : QString()) + grouped + (m.point ? u'.' + frac : QString());
+    if (m.leadingSign) out.prepend(negative ? u'-' : u'+');
+    else if (m.trailingSign) out.append(negative ? u'-' : u'+');
+    else if (m.trailingMinus) out.append(negative ? QStringLiteral("-") : m.fm ? QString() : QStringLiteral(" "));
+    else if (negative) out.prepend(u'-');
+    if (!m.fm) out = out.rightJustified(width, u' ');
     return out;
 }
 
@@ -177,20 +238,28 @@ void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const QString fmt = argc > 1 ? text(argv[1]) : QString();
     if (isNumeric(argv[0])) {
         const double v = sqlite3_value_double(argv[0]);
-        resultText(ctx, fmt.isEmpty() ? text(argv[0]) : numberWithFormat(v, fmt));
+        if (fmt.isEmpty()) { resultText(ctx, text(argv[0])); return; }
+        const QString out = numberWithFormat(v, fmt);
+        if (out.isNull()) { resultError(ctx, refusedNumberMask(fmt)); return; }
+        resultText(ctx, out);
         return;
     }
     const QString s = text(argv[0]);
     const QDateTime dt = dateTimeFromText(s);
     if (dt.isValid()) {
-        resultText(ctx, oracleDateText(dt, fmt.isEmpty() ? kSessionDateFormat : fmt));
+        QString error;
+        const QString out = oracleDateText(dt, fmt.isEmpty() ? kSessionDateFormat : fmt, &error);
+        if (!error.isEmpty()) { resultError(ctx, error.toUtf8().constData()); return; }
+        resultText(ctx, out);
         return;
     }
     if (!fmt.isEmpty()) {
         bool ok = false;
         const double v = s.toDouble(&ok);
         if (!ok) { resultError(ctx, "ORA-01722: invalid number"); return; }
-        resultText(ctx, numberWithFormat(v, fmt));
+        const QString out = numberWithFormat(v, fmt);
+        if (out.isNull()) { resultError(ctx, refusedNumberMask(fmt)); return; }
+        resultText(ctx, out);
         return;
     }
     resultText(ctx, s);
@@ -201,18 +270,22 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (isNull(argv[0])) { sqlite3_result_null(ctx); return; }
     const QString s = text(argv[0]);
     if (dateTimeFromText(s).isValid() && argc == 1) { resultText(ctx, s); return; }
-    const QDateTime dt = oracleParseDate(s.trimmed(), argc > 1 ? text(argv[1]) : kSessionDateFormat);
-    if (!dt.isValid()) { resultError(ctx, "ORA-01858: a non-numeric character was found where a numeric was expected"); return; }
-    resultText(ctx, dateTimeToText(dt));
+    if (argc > 1 && isNull(argv[1])) { sqlite3_result_null(ctx); return; }
+    const ParsedDate d = oracleParseDate(s, argc > 1 ? text(argv[1]) : kSessionDateFormat);
+    if (!d.error.isEmpty()) { resultError(ctx, d.error.toUtf8().constData()); return; }
+    resultDate(ctx, d.value);
 }
 
 // A date text compared with a column: converted only when the column holds a
-// date, as Oracle converts it only for a DATE column.
+// date, as Oracle converts it only for a DATE column (and fails as Oracle
+// does when the text is no date: '31/02/2024').
 void fnImplicitDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (!isNull(argv[0]) && !isNumeric(argv[0]) && !isNull(argv[1]) && dateTimeFromText(text(argv[0])).isValid()) {
-        const QDateTime dt = oracleParseDate(text(argv[1]).trimmed(), kSessionDateFormat);
-        if (dt.isValid()) { resultText(ctx, dateTimeToText(dt)); return; }
+        const ParsedDate d = oracleParseDate(text(argv[1]), kSessionDateFormat);
+        if (!d.error.isEmpty()) { resultError(ctx, d.error.toUtf8().constData()); return; }
+        resultText(ctx, dateTimeToText(d.value));
+        return;
     }
     sqlite3_result_value(ctx, argv[1]);
 }
@@ -344,9 +417,6 @@ void wmConcatFinal(sqlite3_context* ctx)
 
 struct Scalar { const char* name; int args; void (*fn)(sqlite3_context*, int, sqlite3_value**); bool deterministic; };
 
-// Format elements, longest first so that "HH24" wins over "HH".
-const char* const kDateElements[] = {"YYYY", "HH24", "HH12", "YY", "MM", "DD", "HH", "MI", "SS"};
-
 } // namespace
 
 QString oracleNumberText(double v)
@@ -374,90 +444,6 @@ QString oracleNumberText(double v)
         out = u'.' + QString(-exponent - 1, u'0') + digits;
     }
     return v < 0 ? u'-' + out : out;
-}
-
-QString oracleDateText(const QDateTime& dt, const QString& format)
-{
-    QString out;
-    int i = 0;
-    while (i < format.size()) {
-        if (format[i] == u'"') {
-            const int end = format.indexOf(u'"', i + 1);
-            out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
-            i = end < 0 ? format.size() : end + 1;
-            continue;
-        }
-        bool matched = false;
-        for (const char* e : kDateElements) {
-            const QLatin1String el(e);
-            if (!QStringView(format).mid(i).startsWith(el, Qt::CaseInsensitive)) continue;
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-            if (el == QLatin1String("YYYY")) out += QString::number(d.year()).rightJustified(4, u'0');
-            else if (el == QLatin1String("YY")) out += two(d.year() % 100);
-            else if (el == QLatin1String("MM")) out += two(d.month());
-            else if (el == QLatin1String("DD")) out += two(d.day());
-            else if (el == QLatin1String("HH24")) out += two(t.hour());
-            else if (el == QLatin1String("MI")) out += two(t.minute());
-            else if (el == QLatin1String("SS")) out += two(t.second());
-            else out += two(t.hour() % 12 == 0 ? 12 : t.hour() % 12);
-            i += int(el.size());
-            matched = true;
-            break;
-        }
-        if (!matched) out += format[i++];
-    }
-    return out;
-}
-
-QDateTime oracleParseDate(const QString& text, const QString& format)
-{
-    int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    bool pm = false, twelve = false;
-    int i = 0, p = 0;
-    const auto number = [&](int maxDigits, int* out) {
-        int n = 0, digits = 0;
-        while (p < text.size() && digits < maxDigits && text[p].isDigit()) { n = n * 10 + text[p].digitValue(); ++p; ++digits; }
-        *out = n;
-        return digits > 0;
-    };
-    while (i < format.size()) {
-        bool matched = false;
-        for (const char* e : kDateElements) {
-            const QLatin1String el(e);
-            if (!QStringView(format).mid(i).startsWith(el, Qt::CaseInsensitive)) continue;
-            bool ok = false;
-            if (el == QLatin1String("YYYY")) ok = number(4, &year);
-            else if (el == QLatin1String("YY")) { ok = number(2, &year); year += 2000; }
-            else if (el == QLatin1String("MM")) ok = number(2, &month);
-            else if (el == QLatin1String("DD")) ok = number(2, &day);
-            else if (el == QLatin1String("HH24")) ok = number(2, &hour);
-            else if (el == QLatin1String("MI")) ok = number(2, &minute);
-            else if (el == QLatin1String("SS")) ok = number(2, &second);
-            else { ok = number(2, &hour); twelve = true; }
-            if (!ok) return {};
-            i += int(el.size());
-            matched = true;
-            break;
-        }
-        if (matched) continue;
-        if (QStringView(format).mid(i).startsWith(QLatin1String("AM"), Qt::CaseInsensitive)
-            || QStringView(format).mid(i).startsWith(QLatin1String("PM"), Qt::CaseInsensitive)) {
-            pm = QStringView(text).mid(p).startsWith(QLatin1String("PM"), Qt::CaseInsensitive);
-            i += 2; p += 2;
-            continue;
-        }
-        // A separator of the format matches any one non-digit of the text.
-        if (p >= text.size() || text[p].isDigit()) return {};
-        ++i; ++p;
-    }
-    if (p != text.size()) return {};
-    if (twelve) hour = hour % 12 + (pm ? 12 : 0);
-    const QDate d(year, month, day);
-    const QTime t(hour, minute, second);
-    if (!d.isValid() || !t.isValid()) return {};
-    return QDateTime(d, t);
 }
 
 void beginStatement(FunctionContext* context) { context->statementStart = QDateTime::currentMSecsSinceEpoch(); }
@@ -511,6 +497,8 @@ FunctionContext* registerOracleFunctions(sqlite3* db, const ServerSession* sessi
           "WM_CONCAT");
     registerArithmetic(db, context, check);
     registerAggregates(db, check);
+    registerWriteChecks(db, check);
+    registerStringFunctions(db, check);
     // A double-quoted name is an identifier, never a string: a misspelt column fails as on Oracle.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     char* err = nullptr;

@@ -39,10 +39,6 @@ private:
 
 // Oracle's text for a number with no format: "12", "3.5", ".25", "-.5".
 QString oracleNumberText(double v);
-// TO_CHAR of a date with an Oracle format ("DD/MM/YYYY HH24:MI:SS").
-QString oracleDateText(const QDateTime& dt, const QString& format);
-// TO_DATE with an Oracle format; invalid on text that does not fit.
-QDateTime oracleParseDate(const QString& text, const QString& format);
 
 } // namespace engine
 } // namespace embedded

@@ -3,6 +3,10 @@
 #include "OracleAggregates.h"
 #include "OracleChecks.h"
 #include "QueryBlocks.h"
+#include "TypedComparisons.h"
+#include "BranchTypes.h"
+#include "FunctionForms.h"
+#include "OuterJoinMarks.h"
 
 #include "ServerContract.h"
 
@@ -25,18 +29,6 @@ Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
 Token number(int n) { return {TokenKind::Number, QString::number(n)}; }
 
 [[noreturn]] void fail(const QString& message) { throw DatabaseError(message); }
-
-void refuseOuterJoinMark(const Tokens& t)
-{
-    for (int i = 0; i < int(t.size()); ++i) {
-        if (!t[i].isOp(u"(")) continue;
-        const int p = nextSignificant(t, i + 1);
-        const int c = p < 0 ? -1 : nextSignificant(t, p + 1);
-        if (p >= 0 && c >= 0 && t[p].isOp(u"+") && t[c].isOp(u")"))
-            fail(QStringLiteral("The outer-join mark (+) is not supported by the embedded engine; "
-                                "write the join as LEFT JOIN ... ON ..."));
-    }
-}
 
 // Significant tokens from `from` on, as indices.
 std::vector<int> significant(const Tokens& t, int from = 0)
@@ -830,12 +822,12 @@ Tokens rewriteExpressions(Tokens t)
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines)
 {
     Tokens t = tokenize(oracleSql);
-    refuseOuterJoinMark(t);
     const int f = nextSignificant(t, 0);
     if (f >= 0 && t[f].isWord(u"SET")) {
         const int n = nextSignificant(t, f + 1);
         if (n >= 0 && t[n].isWord(u"ROLE")) return setRole(t);
     }
+    refuseUnsupportedStatement(t);
     if (f >= 0 && (t[f].isWord(u"BEGIN") || t[f].isWord(u"DECLARE"))) {
         if (t[f].isWord(u"DECLARE"))
             fail(QStringLiteral("The embedded engine runs a PL/SQL block only when it holds one call of a server routine"));
@@ -843,9 +835,16 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     } else if (f >= 0 && t[f].isWord(u"DELETE")) {
         t = deleteWithoutFrom(std::move(t));
     }
+    Rewritten r;
+    r.columns = resultColumns(t);
     t = rewriteNames(t, routines);
     checkOracleRules(t);
-    Rewritten r;
+    t = outerJoinMarks(std::move(t));
+    t = typedComparisons(std::move(t));
+    t = branchTypes(std::move(t));
+    t = functionForms(std::move(t));
+    r.write = writeTarget(t);
+    t = checkedWriteValues(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));
     const std::vector<int> aliases = aliasesUsedInConditions(t);
     if (!aliases.empty()) {

@@ -2,9 +2,14 @@
 // Makes SQLite run a statement written in Oracle's dialect. Works on tokens,
 // so literals, quoted identifiers, comments and parameters pass untouched.
 
+#include "ExpressionTypes.h"
+#include "OracleWrites.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace embedded::engine {
 
@@ -23,13 +28,17 @@ struct Rewritten {
     // Statement: the parameters in the order the text uses them, upper case
     // (a rewrite may move one, as ROWNUM's bound into LIMIT).
     QStringList parameterOrder;
+    // Statement: each result column's type and heading as Oracle gives them;
+    // empty for a statement without a select list of its own ("*").
+    std::vector<ResultColumn> columns;
+    WriteTarget write;  // Statement: the table an INSERT, UPDATE or DELETE writes
     QString role;       // SetRole: upper-case role name
     QString password;   // SetRole: as written; never logged or shown
 };
 
-// Throws DatabaseError for what the embedded engine cannot run (the "(+)"
-// outer-join mark, a PL/SQL block that is more than one known call, a
-// malformed SET ROLE). Error messages never repeat the statement.
+// Throws DatabaseError for what the embedded engine cannot run (a PL/SQL
+// block that is more than one known call, a malformed SET ROLE) and with
+// Oracle's error for what Oracle refuses. Error messages never repeat the statement.
 Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& routines);
 
 } // namespace embedded::engine

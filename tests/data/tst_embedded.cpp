@@ -469,10 +469,11 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("KORVA_PEC.NAO_EXISTE")), qPrintable(e.message()));
         }
         try {
-            scalar(*c, QStringLiteral("SELECT 1 FROM KORVA_MAT.CAMARA C, KORVA_MAT.ENDERECO_ALMOXARIFADO E WHERE C.ID_CAMARA = E.ID_CAMARA(+)"));
+            scalar(*c, QStringLiteral("SELECT 1 FROM KORVA_MAT.CAMARA C, KORVA_MAT.ENDERECO_ALMOXARIFADO E "
+                                      "WHERE C.ID_CAMARA = E.ID_CAMARA(+) OR E.ATIVO(+) = 1"));
             QFAIL("ran");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("LEFT JOIN")), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("ORA-01719")), qPrintable(e.message()));
         }
     }
 

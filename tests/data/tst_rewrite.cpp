@@ -115,6 +115,20 @@ private slots:
         QTest::newRow("other texts and TO_DATE untouched")
             << QStringLiteral("select 1 from h where a = '5/3/26' and b = 'abc' and c = TO_DATE('05/03/2026') and f(x) = '05/03/2026'")
             << QStringLiteral("SELECT 1 FROM H WHERE A = '5/3/26' AND B = 'abc' AND C = TO_DATE('05/03/2026') AND F(X) = '05/03/2026'");
+        QTest::newRow("a date compared with a text reads it as a date; a column's type is the table's business")
+            << QStringLiteral("select 1 from h where sysdate > '01/01/2024' and trunc(h.data) = '05/03/2026' and :d <= to_date(x) and h.n = '1'")
+            << QStringLiteral("SELECT 1 FROM H WHERE ORA_SYSDATE() > TO_DATE('01/01/2024') AND TRUNC(H.DATA) = '05/03/2026' "
+                              "AND TO_DATE(:d) <= TO_DATE(X) AND H.N = '1'");
+        QTest::newRow("writes check each value; INSERT ... SELECT is left alone")
+            << QStringLiteral("update korva_mat.camara c set c.descricao = :d, ativo = 1 where c.id_camara = 1; "
+                              "insert into t (a) select 1 from dual")
+            << QStringLiteral("UPDATE KORVA_MAT.CAMARA AS C SET DESCRICAO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','DESCRICAO', :d), "
+                              "ATIVO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','ATIVO', 1) WHERE C.ID_CAMARA = 1; "
+                              "INSERT INTO T (A) SELECT 1 FROM DUAL");
+        QTest::newRow("a write's value checked only where the assignment names its column first")
+            << QStringLiteral("update korva_mat.camara c set c.descricao = :d, :e (select c.ativo = 1)")
+            << QStringLiteral("UPDATE KORVA_MAT.CAMARA AS C SET DESCRICAO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','DESCRICAO', :d), "
+                              ":e (SELECT C.ATIVO = 1)");
         QTest::newRow("window function kept")
             << QStringLiteral("select count(1) over() total_camara from t")
             << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
@@ -150,6 +164,20 @@ private slots:
         QTest::newRow("text or parameter compared with a number")
             << QStringLiteral("select 1 from t where (:f = 0 or '1' <> t.a) and 2 < :g")
             << QStringLiteral("SELECT 1 FROM T WHERE (TO_NUMBER(:f) = 0 OR '1' <> T.A) AND 2 < TO_NUMBER(:g)");
+        QTest::newRow("outer join mark")
+            << QStringLiteral("select a.x, b.y from t1 a, t2 b, t3 c where a.x = b.x ( + ) and b.k(+) between 1 and 2 and c.z = a.z order by 1")
+            << QStringLiteral("SELECT A.X, B.Y FROM T1 A LEFT JOIN T2 B ON A.X = B.X AND B.K BETWEEN 1 AND 2, T3 C WHERE C.Z = A.Z ORDER BY 1 NULLS LAST");
+        QTest::newRow("outer join mark: the outer table after its join, the marks of a subquery in it")
+            << QStringLiteral("select 1 from b, a where (b.x(+) = a.x) and exists (select 1 from c, d where d.y(+) = c.y)")
+            << QStringLiteral("SELECT 1 FROM A LEFT JOIN B ON B.X = A.X WHERE EXISTS (SELECT 1 FROM C LEFT JOIN D ON D.Y = C.Y ) ");
+        QTest::newRow("outer join mark in a subquery of a query with ANSI joins")
+            << QStringLiteral("select 1 from a left join b on b.x = a.x where exists (select 1 from c, d where c.x = d.x(+) and c.y = a.y)")
+            << QStringLiteral("SELECT 1 FROM A LEFT JOIN B ON B.X = A.X WHERE EXISTS (SELECT 1 FROM C LEFT JOIN D ON C.X = D.X WHERE C.Y = A.Y )");
+        QTest::newRow("outer join mark on one table: nothing to join")
+            << QStringLiteral("select 1 from dual where dummy(+) = 'X'") << QStringLiteral("SELECT 1 FROM DUAL WHERE DUMMY = 'X' ");
+        QTest::newRow("no outer join mark: a sign, a comment, a quoted name")
+            << QStringLiteral("select \"(+)\" from a, b /* (+) */ where a.x = b.x and a.y = ( + 1)")
+            << QStringLiteral("SELECT \"(+)\" FROM A, B /* (+) */ WHERE A.X = B.X AND A.Y = ( + 1)");
         QTest::newRow("search statement of the dialogs")
             << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
                               "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")
@@ -160,7 +188,12 @@ private slots:
     {
         QFETCH(QString, in);
         QFETCH(QString, out);
-        const Rewritten r = rewriteForEmbedded(in, routines);
+        Rewritten r;
+        try {
+            r = rewriteForEmbedded(in, routines);
+        } catch (const DatabaseError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
         QCOMPARE(int(r.kind), int(Rewritten::Kind::Statement));
         QCOMPARE(r.sql, out);
     }
@@ -169,11 +202,20 @@ private slots:
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("outer join mark") << QStringLiteral("select 1 from a, b where a.x = b.x(+)") << QStringLiteral("(+)");
-        QTest::newRow("outer join mark with blanks") << QStringLiteral("select 1 from a, b where a.x = b.x ( + )") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark on an unqualified column") << QStringLiteral("select 1 from a, b where a.x = y(+)") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark on an expression") << QStringLiteral("select 1 from a, b where a.x = (b.x + 1) ( + )") << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark outside a query") << QStringLiteral("delete from a where a.x(+) = 1") << QStringLiteral("LEFT JOIN");
+        // A mark the query blocks and the subqueries place differently: refused, never looped over.
+        QTest::newRow("outer join mark after a set operator without its query")
+            << QStringLiteral("select 1 from d, b where a.x = b.x(+) and exists (select 1 from c union b.y(+) = 1)")
+            << QStringLiteral("LEFT JOIN");
+        QTest::newRow("outer join mark after a semicolon in a subquery")
+            << QStringLiteral("select 1 from d, b where a.x = b.x(+) and exists (select 1 from c where c.x = (select 1 from e; where e.y = b.y(+)))")
+            << QStringLiteral("LEFT JOIN");
         QTest::newRow("unknown procedure") << QStringLiteral("BEGIN KORVA.NAO_EXISTE(1); END;") << QStringLiteral("PLS-00201");
         QTest::newRow("two calls") << QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; KORVA.SET_NLS_PARAMETERS; END;") << QStringLiteral("one call");
         QTest::newRow("declare block") << QStringLiteral("DECLARE x NUMBER; BEGIN NULL; END;") << QStringLiteral("one call");
+        QTest::newRow("schema change") << QStringLiteral("alter table t add x number") << QStringLiteral("ALTER TABLE is not supported by the embedded server");
         QTest::newRow("set role without password") << QStringLiteral("SET ROLE KORVA_USER") << QStringLiteral("ORA-00922");
         QTest::newRow("listagg cut after WITHIN") << QStringLiteral("SELECT LISTAGG(x ', ') WITHIN") << QStringLiteral("ORA-30491");
         QTest::newRow("listagg cut after WITHIN GROUP") << QStringLiteral("SELECT LISTAGG(x, ', ') WITHIN GROUP") << QStringLiteral("ORA-30491");
@@ -188,6 +230,31 @@ private slots:
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
         }
+    }
+
+    // The constraints of a table SQLite enforces, told in Oracle's words.
+    void writeMessages_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("oracle");
+        QTest::newRow("null inserted") << "INSERT" << "NOT NULL constraint failed: CAMARA.DESCRICAO"
+                                       << "ORA-01400: cannot insert NULL into (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\")";
+        QTest::newRow("updated to null") << "UPDATE" << "NOT NULL constraint failed: CAMARA.DESCRICAO"
+                                         << "ORA-01407: cannot update (\"KORVA_MAT\".\"CAMARA\".\"DESCRICAO\") to NULL";
+        QTest::newRow("duplicate key") << "INSERT" << "UNIQUE constraint failed: CAMARA.ID_CAMARA"
+                                       << "ORA-00001: unique constraint (KORVA_MAT.CAMARA.ID_CAMARA) violated";
+        QTest::newRow("child left behind") << "DELETE" << "FOREIGN KEY constraint failed"
+                                           << "ORA-02292: integrity constraint violated - child record found";
+        QTest::newRow("too few values") << "INSERT" << "table CAMARA has 5 columns but 2 values were supplied" << "ORA-00947: not enough values";
+        QTest::newRow("anything else unchanged") << "INSERT" << "database is locked" << "database is locked";
+    }
+    void writeMessages()
+    {
+        QFETCH(QString, verb);
+        QFETCH(QString, sqlite);
+        QFETCH(QString, oracle);
+        QCOMPARE(oracleWriteMessage(sqlite, WriteTarget{verb, QStringLiteral("KORVA_MAT"), QStringLiteral("CAMARA")}), oracle);
     }
 
     void everyPrefixOfAStatementIsHandled()

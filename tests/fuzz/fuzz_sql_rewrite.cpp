@@ -3,7 +3,8 @@
 // (every literal, quoted name and comment closed) comes out without fused
 // words or new comments: tokenised again, every word
 // is one of the input's or one the engine brings, every comment, literal,
-// quoted name and number was in the input, and the parameters are the same.
+// quoted name and number was in the input (or, for a write's checks, a text
+// holding a name of the input), and the parameters are the same.
 #include "DatabaseError.h"
 #include "FuzzCheck.h"
 #include "OracleRewrite.h"
@@ -44,7 +45,13 @@ const QSet<QString>& engineWords()
                         QStringLiteral("ORA_ADD"), QStringLiteral("ORA_SUB"), QStringLiteral("ORA_DIVISOR"),
                         QStringLiteral("TO_NUMBER"), QStringLiteral("ORA_LISTAGG"), QStringLiteral("ORA_SCALAR"),
                         QStringLiteral("DISTINCT"), QStringLiteral("ORA_TOPN"), QStringLiteral("LIMIT"),
-                        QStringLiteral("ROW_NUMBER"), QStringLiteral("OVER")};
+                        QStringLiteral("ROW_NUMBER"), QStringLiteral("OVER"),
+                        // a date compared with a text reads it with TO_DATE; a write checks each value
+                        QStringLiteral("TO_DATE"), QStringLiteral("ORA_COLUMN_VALUE"), QStringLiteral("AS"),
+                        // TRIM(LEADING c FROM s), EXTRACT(YEAR FROM d), MINUS
+                        QStringLiteral("ORA_TRIM"), QStringLiteral("ORA_EXTRACT"), QStringLiteral("EXCEPT"),
+                        // the outer-join mark (+) as LEFT JOIN ... ON, the rest of its conditions in WHERE
+                        QStringLiteral("LEFT"), QStringLiteral("JOIN"), QStringLiteral("ON"), QStringLiteral("WHERE")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
             w << embedded::sqlFunctionName(it.key());
         return w;
@@ -105,10 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(inComments.contains(c), "the rewrite opened a comment");
     fuzzCheck(ofKind(out, TokenKind::Comment).size() <= inComments.size(), "the rewrite opened a comment");
 
+    // A write names its table and column to ORA_COLUMN_VALUE as texts: names of the input.
+    QSet<QString> names(inWords);
+    for (const Token& t : tokens)
+        if (t.kind == TokenKind::QuotedIdent) names << unquote(t);
+    const auto isName = [&names](const QString& literal) {
+        return literal.size() >= 2 && names.contains(literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+    };
     for (TokenKind kind : {TokenKind::String, TokenKind::QuotedIdent, TokenKind::Number}) {
         const QStringList seen = ofKind(tokens, kind);
         for (const QString& t : ofKind(out, kind))
-            fuzzCheck(seen.contains(t) || (kind == TokenKind::Number && (t == u"1.0" || (t.size() == 1 && t[0] <= u'7'))),
+            fuzzCheck(seen.contains(t) || (kind == TokenKind::Number && (t == u"1.0" || (t.size() == 1 && t[0] <= u'7')))
+                          || (kind == TokenKind::String && isName(t)),
                       "a literal, quoted name or number changed in the rewrite");
     }
 
