@@ -1,0 +1,39 @@
+#include "platform/app/Language.h"
+
+#include "platform/app/Application.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <memory>
+
+namespace app {
+namespace {
+std::unique_ptr<QTranslator> g_translator;
+}
+
+QLocale moduleLocale() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
+
+void installModuleTranslations()
+{
+    if (g_translator || !ownsApplication())
+        return;
+    // Debian's Qt translations, carried inside the module like its fonts.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral(":/r08/translations/qtbase_pt_BR.qm"))) {
+        qWarning("R08: Qt's Portuguese translations did not load; Qt's dialogs stay in English.");
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    g_translator = std::move(translator);
+}
+
+void removeModuleTranslations()
+{
+    if (!g_translator)
+        return;
+    if (QCoreApplication::instance())
+        QCoreApplication::removeTranslator(g_translator.get());
+    g_translator.reset();
+}
+
+} // namespace app
