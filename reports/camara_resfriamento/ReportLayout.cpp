@@ -472,6 +472,7 @@ void summary(Section& main, const ReportData& data, ReportElements& out)
     Band& band = main.summary();
     band.name = QStringLiteral("ppSummaryBand4");
     band.newPage = true;
+    band.outlineTitle = QStringLiteral("Resumo");
     band.height = 20;
     band.canGrow = true;
     out.ppSummaryBand4 = &band;
