@@ -14,7 +14,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,11 +25,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -235,6 +239,16 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
         const bool outline = !viewer->document() || !viewer->document()->outline().empty();
         B_Indice->setEnabled(outline);
         outlinePanel->setVisible(outline && B_Indice->isChecked());
+        if (outline && viewer->document()) {
+            // Wide enough for whole chamber names, up to a third of the window.
+            QList<int> sizes = splitter->sizes();
+            const int wanted = std::min(outlinePanel->fittingWidth(), std::max(200, width() / 3));
+            if (sizes.size() == 3 && sizes[0] > 0 && wanted > sizes[0]) {
+                sizes[2] = std::max(100, sizes[2] - (wanted - sizes[0]));
+                sizes[0] = wanted;
+                splitter->setSizes(sizes);
+            }
+        }
         fitPageField();
     });
 
@@ -644,14 +658,29 @@ void TCF_Preview7::B_LocalizarClick() { findBar->activate(); }
 
 QString TCF_Preview7::exportFileName(const QString& caption, const QString& extension, const QString& filter)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString title = viewer->document() ? viewer->document()->title() : QString();
-    QString base = title.isEmpty() ? QStringLiteral("relatorio") : title;
+    // The last folder an export went to, kept in the user's settings; the
+    // Documents folder the first time.
+    QSettings settings(QSettings::UserScope, QStringLiteral("R08"), QStringLiteral("R08"));
+    const QString lastFolderKey = QStringLiteral("Visualizacao/UltimaPasta");
+    QString dir = settings.value(lastFolderKey).toString();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(dir).isDir())
+        dir = QDir::homePath();   // an account without a Documents folder
+    const report::Report* rel = viewer->report();
+    QString base = rel && !rel->exportName.isEmpty() ? rel->exportName
+                   : viewer->document()          ? viewer->document()->title()
+                                                 : QString();
+    if (base.isEmpty())
+        base = QStringLiteral("relatorio");
     base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    QString fileName = QFileDialog::getSaveFileName(this, caption, dir + QLatin1Char('/') + base + QLatin1Char('.') + extension,
+    QString fileName = QFileDialog::getSaveFileName(this, caption, QDir(dir).filePath(base + QLatin1Char('.') + extension),
                                                     filter);
-    if (!fileName.isEmpty() && !fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+    if (fileName.isEmpty())
+        return fileName;
+    if (!fileName.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
         fileName += QLatin1Char('.') + extension;
+    settings.setValue(lastFolderKey, QFileInfo(fileName).absolutePath());
     return fileName;
 }
 

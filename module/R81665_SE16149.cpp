@@ -6,6 +6,7 @@
 #include "module/ParametrosConexao.h"
 #include "module/U_Global_Library.h"
 #include "platform/app/Application.h"
+#include "platform/app/Language.h"
 #include "platform/app/FormatSettings.h"
 #include "platform/app/MessageBox.h"
 #include "platform/app/ReportFonts.h"
@@ -64,6 +65,7 @@ void startUp()
     if (g_started)
         return;
     app::ensureApplication();
+    app::installModuleTranslations();
     app::registerReportFonts();
     g_started = true;
     app::loadSeparatorsFromLocale();

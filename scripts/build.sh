@@ -13,5 +13,19 @@ if [ "${R08_SANITIZE:-0}" = 1 ]; then
 fi
 # Seconds each fuzz target runs in the sanitizer build's suite (CI: 300).
 args+=(-DR08_FUZZ_SECONDS="${R08_FUZZ_SECONDS:-4}")
-cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Quiet when it works: one line per step, the compiler's output in a log
+# file, and the whole log shown when a step fails.
+mkdir -p "$build"
+log="$build/build.log"
+: > "$log"
+step() {
+  local what="$1"; shift
+  echo "build: $what"
+  if ! "$@" >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "build: $what failed (log: $log)" >&2
+    exit 1
+  fi
+}
+step "configuring $build" cmake -S "$root" -B "$build" "${args[@]}"
+step "compiling (log: $log)" cmake --build "$build" --parallel "$(nproc)"

@@ -10,7 +10,9 @@ if [ ! -f "$db/SERVER.db" ] || ! "$build/embedded/make-demo-db" --out "$db" --ch
   else
     echo "run: creating the demo database in $db"
   fi
-  "$build/embedded/make-demo-db" --out "$db" --settings "$build/module/r08.ini" --force
-  # The demo's last slaughter day (today), for the headless run's report.
-  date +%d/%m/%Y > "$db/DEMO_DAY"
+  # The demo's last slaughter day is the last complete day (yesterday); it is
+  # kept for the headless run's report and the README's examples.
+  day=$(date -d yesterday +%F)
+  "$build/embedded/make-demo-db" --out "$db" --settings "$build/module/r08.ini" --date "$day" --force
+  date -d "$day" +%d/%m/%Y > "$db/DEMO_DAY"
 fi

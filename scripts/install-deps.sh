@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config
-      qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
+      qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
       libsqlite3-dev libssl-dev libsodium-dev unixodbc unixodbc-dev libsqliteodbc
       fonts-liberation poppler-utils xvfb xauth ccache qpdf
       libharfbuzz-dev libdeflate-dev

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -72,6 +73,13 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* parent, data::Connec
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { contextMenu->exec(grid->viewport()->mapToGlobal(p)); });
     m_layout->addWidget(grid, 1);
+    lblSemRegistros = new QLabel(this);
+    lblSemRegistros->setObjectName(QStringLiteral("lblSemRegistros"));
+    lblSemRegistros->setWordWrap(true);
+    lblSemRegistros->setContentsMargins(6, 4, 6, 4);
+    lblSemRegistros->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
+    lblSemRegistros->setVisible(false);
+    m_layout->addWidget(lblSemRegistros);
 
     // Bottom bar of the multi-select mode.
     pnlMultiplasSelecao = new QFrame(this);
@@ -130,6 +138,14 @@ QTableView* TF_PesquisaGlobal7Report::gridView() const
     return grid;
 }
 
+void TF_PesquisaGlobal7Report::searched()
+{
+    const QString& why = parametrosPesquisa.mensagemSemRegistros;
+    const bool say = !why.isEmpty() && m_cdsMain->isEmpty() && Word_Search->text().trimmed().isEmpty();
+    lblSemRegistros->setText(say ? why : QString());
+    lblSemRegistros->setVisible(say);
+}
+
 void TF_PesquisaGlobal7Report::LimpaParametros()
 {
     parametrosPesquisa = TParametrosPesquisa{};
@@ -155,6 +171,7 @@ QString TF_PesquisaGlobal7Report::fieldAt(int position) const
 std::unique_ptr<QStringList> TF_PesquisaGlobal7Report::Open()
 {
     std::unique_ptr<QStringList> result;
+    ++m_openCount;
     try {
         const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
         pnlMultiplasSelecao->setVisible(multi);

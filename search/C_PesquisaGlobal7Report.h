@@ -14,6 +14,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QTableView;
 
 struct TParametrosPesquisa {
@@ -22,6 +23,9 @@ struct TParametrosPesquisa {
     QVariant DefaultField = 2;
     QVariant DefaultOperator = 3;
     QString nomeCampoAtivo;
+    // Said under the grid when a search without a search word finds nothing
+    // (why the list is empty); empty: nothing is said.
+    QString mensagemSemRegistros;
     pgStyle Style = pgWordSearch;
     bool utilizaMultiplasSelecao = false;
 };
@@ -35,6 +39,8 @@ public:
     // The chosen values (the caller owns the list), or nullptr when the user
     // cancels or the dialog cannot be prepared. Parameters are reset on return.
     std::unique_ptr<QStringList> Open();
+    // How many times Open has run.
+    int openCount() const { return m_openCount; }
 
     void setVisible(bool visible) override;
 
@@ -51,6 +57,7 @@ public:
     QToolButton* b_SelecionarTodos = nullptr;
     QToolButton* b_DesmarcarTodos = nullptr;
     QToolButton* b_InverterSelecao = nullptr;
+    QLabel* lblSemRegistros = nullptr;
 
     // Grid positions: the tick column, nine display columns, the active flag.
     static constexpr int grdColunSelecionado = 0;
@@ -72,6 +79,7 @@ protected:
     QTableView* gridView() const override;
     bool prepareSearch() override;
     void finishStatement(search::SearchStatement& statement) override;
+    void searched() override;
     bool autoAcceptAllowed() const override { return !vAtualizandoCheck; }
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -87,6 +95,7 @@ private:
 
     bool vAtualizandoCheck = false;
     int m_selField = -1;
+    int m_openCount = 0;
     // The bottom bar's icons, set when the dialog is first shown.
     std::vector<std::pair<QToolButton*, QStyle::StandardPixmap>> m_bottomIcons;
 };

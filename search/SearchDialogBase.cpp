@@ -243,6 +243,7 @@ SearchDialogBase::Outcome SearchDialogBase::search()
     m_statement.applyTo(*m_query);
     ++m_searchCount;
     m_cdsMain->open();
+    searched();
     if (m_cdsMain->isEmpty())
         return Outcome::NoRows;
     makeRowCurrent(0);

@@ -88,6 +88,8 @@ protected:
     // Lines after the condition (the active filter).
     virtual void finishStatement(SearchStatement&) {}
     virtual bool autoAcceptAllowed() const { return true; }
+    // After each search that reached the server, its rows in the dataset.
+    virtual void searched() {}
     virtual QTableView* gridView() const = 0;
 
     // Runs a handler at the boundary to the event loop (errors displayed).

@@ -172,6 +172,7 @@ private:
     Rng rng;
     sqlite3* db;
     DemoSummary sum;
+    const QDateTime madeAt = QDateTime::currentDateTime();
 
     QList<Chamber> allChambers;
     struct Farm { int id; int owner; };
@@ -482,8 +483,12 @@ void Generator::slaughterDay(const QDate& d, int dayIndex, const Line& line, boo
         const QDateTime opened(d, QTime(4, 30).addSecs(i * 1800));
         const bool maturation = rng.chance(0.25);
         QVariant closed;
-        if (!isLastDay || i < used / 2)
-            closed = stamp(QDateTime(d.addDays(maturation ? 2 : 1), QTime(rng.between(5, 13), rng.below(60))));
+        if (!isLastDay || i < used / 2) {
+            const QDateTime closing(d.addDays(maturation ? 2 : 1), QTime(rng.between(5, 13), rng.below(60)));
+            // No closing in the future: such a chamber is still open.
+            if (closing <= madeAt)
+                closed = stamp(closing);
+        }
         if (dayIndex == 0 && i == 0) {
             insOpening.reset().bind(1, nextOpening++).bind(2, c->id).bind(3, day(d)).bind(4, stamp(opened))
                 .bind(5, stamp(QDateTime(d, QTime(11, 40)))).bind(6, 0).bind(7, QStringLiteral("SUPERVISOR01")).run();
@@ -512,7 +517,9 @@ DemoSummary Generator::run()
     insOpening = Stmt(db, "INSERT INTO KORVA_PEC.HISTORICO_ABERTURA_CAMARA(ID_HISTORICO_ABERTURA_CAMARA, ID_CAMARA, DATA_ABATE, DATA_ABERTURA, "
                           "DATA_FECHAMENTO_CAMARA, MATURACAO, USUARIO) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
 
-    sum.lastDay = opt.lastDay.isValid() ? opt.lastDay : QDate::currentDate();
+    // The last complete day: a demo of today would show chambers closing
+    // after the map's own emission time.
+    sum.lastDay = opt.lastDay.isValid() ? opt.lastDay : madeAt.date().addDays(-1);
     sum.firstDay = sum.lastDay.addDays(-(opt.days + opt.historyDays - 1));
     companies();
     lines();

@@ -13,7 +13,7 @@ struct DemoOptions {
     int headsPerDay = 0;          // per slaughter line and day; 0: 1,500 to 3,000 drawn from the seed
     int days = 3;
     int historyDays = 0;          // earlier days of ordinary size (1,500 to 3,000 head) before those
-    QDate lastDay;                // last slaughter day; invalid: today
+    QDate lastDay;                // last slaughter day; invalid: yesterday, the last complete day
     QString userName = QStringLiteral("DEMO");
     QString userPassword = QStringLiteral("demo");
     QString rolePassword;         // empty: 29 random upper-case letters and digits

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("days"), QStringLiteral("Number of slaughter days (default 3)."), QStringLiteral("N"), QStringLiteral("3")});
     p.addOption({QStringLiteral("history"), QStringLiteral("Earlier slaughter days of ordinary size (1,500 to 3,000 head per line) kept before them, as a plant's database keeps (default 0)."),
                  QStringLiteral("N"), QStringLiteral("0")});
-    p.addOption({QStringLiteral("date"), QStringLiteral("Last slaughter day, yyyy-MM-dd (default: today)."), QStringLiteral("DATE")});
+    p.addOption({QStringLiteral("date"), QStringLiteral("Last slaughter day, yyyy-MM-dd (default: yesterday, the last complete day)."), QStringLiteral("DATE")});
     p.addOption({QStringLiteral("password"), QStringLiteral("Password of the user DEMO (default \"demo\")."), QStringLiteral("P")});
     p.addOption({QStringLiteral("force"), QStringLiteral("Replace a server already in the folder.")});
     p.addOption({QStringLiteral("check"), QStringLiteral("Create nothing: exit 0 when the folder holds a complete server of this build's schema version, 1 (saying why) otherwise.")});

@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include "platform/app/Language.h"
 #include "platform/app/ModulePlatform.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void releaseApplication()
             windows.append(w);
     for (const QPointer<QWidget>& w : std::as_const(windows))
         delete w.data();
+    removeModuleTranslations();
     delete g_owned;
     g_owned = nullptr;
 }

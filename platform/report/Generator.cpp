@@ -198,6 +198,8 @@ struct Generator::Private {
             if (!atFreshPage(f))
                 flowNewPage(f);
         }
+        if (!band.outlineTitle.isEmpty())
+            doc.outlineRef().push_back(OutlineNode{band.outlineTitle, std::max(0, pager.page()), f.y, {}});
         BandLayout bl = pager.layout(band);
         if (!bl.subReports.empty()) {
             endRow(f);

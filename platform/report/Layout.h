@@ -116,6 +116,7 @@ public:
     bool newPage = false;           // summary: starts on a new page
     bool repeatOnNewPage = false;   // title: printed again at the top of each further page of its section
     bool keepWithPrevious = false;  // never alone at the top of a page: takes the band printed before it along
+    QString outlineTitle;           // a top-level outline node where the band starts; empty: none
     // Runs before the band is laid out, at every generation; may change
     // elements, the band's own visibility, and reopen datasets.
     std::function<void()> beforePrint;

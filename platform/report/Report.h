@@ -67,6 +67,9 @@ public:
     int fromPage = 0;
     int toPage = 0;
     QString textFileName;       // output path for the PDF and XLSX devices
+    // The name a save dialog suggests for an export, without extension
+    // (empty: the document's title).
+    QString exportName;
     // Spreadsheet export (XlsxWriter.h): the workbook's document properties.
     WorkbookProperties workbook{QStringLiteral("Report"), QStringLiteral("Report"), QStringLiteral("R08"),
                                 QStringLiteral("R08")};

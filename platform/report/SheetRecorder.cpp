@@ -43,6 +43,20 @@ SheetRow& SheetRow::shownWith(const Element& element)
     return *this;
 }
 
+SheetRow& SheetRow::inBold()
+{
+    bold = true;
+    return *this;
+}
+
+SheetRow& SheetRow::colouredLike(const Element& fill, const Element& text, const Element* shownWith)
+{
+    fillFrom = &fill;
+    textFrom = &text;
+    colourShownWith = shownWith;
+    return *this;
+}
+
 QVariant cellValue(const QVariant& value, CellType type)
 {
     if (value.isNull() || !value.isValid())
@@ -111,7 +125,7 @@ void SheetRecorder::declare(const Band& band)
     for (const SheetRow& row : band.sheetRows) {
         auto sheet = std::find_if(m_sheets.begin(), m_sheets.end(), [&](const Sheet& s) { return s.name == row.sheet; });
         if (sheet == m_sheets.end()) {
-            m_sheets.push_back(Sheet{row.sheet, {}, {}});
+            m_sheets.push_back(Sheet{row.sheet, {}, {}, {}});
             sheet = m_sheets.end() - 1;
         }
         Target target{size_t(sheet - m_sheets.begin()), {}};
@@ -156,6 +170,14 @@ void SheetRecorder::record(const Band& band, const std::function<QVariant(const 
             values[size_t(at)] = cellValue(v, c.type);
         }
         sheet.rows.push_back(std::move(values));
+        SheetRowStyle style;
+        style.bold = row.bold;
+        if (row.fillFrom && row.fillFrom->fill.isValid() && row.fillFrom->fill != QColor(Qt::white)
+            && (!row.colourShownWith || row.colourShownWith->visible)) {
+            style.fill = row.fillFrom->fill;
+            style.text = row.textFrom ? row.textFrom->color : QColor();
+        }
+        sheet.styles.push_back(style);
     }
 }
 
@@ -169,8 +191,10 @@ std::vector<size_t> SheetRecorder::mark() const
 
 void SheetRecorder::rollback(const std::vector<size_t>& mark)
 {
-    for (size_t i = 0; i < mark.size() && i < m_sheets.size(); ++i)
+    for (size_t i = 0; i < mark.size() && i < m_sheets.size(); ++i) {
         m_sheets[i].rows.resize(mark[i]);
+        m_sheets[i].styles.resize(mark[i]);
+    }
 }
 
 } // namespace report

@@ -35,12 +35,21 @@ public:
 
     QString sheet;
     std::vector<SheetColumn> columns;
+    bool bold = false;
+    // The row takes these elements' fill and text colour as they print,
+    // unless the fill is white or none (a print-time rule's mark), while
+    // `colourShownWith` (an option's region) is visible.
+    const Element* fillFrom = nullptr;
+    const Element* textFrom = nullptr;
+    const Element* colourShownWith = nullptr;
 
     SheetRow& field(const QString& header, Pipeline* pipeline, const QString& field, CellType type = CellType::Auto);
     SheetRow& element(const QString& header, const Element& element, CellType type = CellType::Auto);
     SheetRow& constant(const QString& header, const QVariant& value);
     // The column added last exists only while `element` is visible.
     SheetRow& shownWith(const Element& element);
+    SheetRow& inBold();
+    SheetRow& colouredLike(const Element& fill, const Element& text, const Element* shownWith = nullptr);
 };
 
 // A value as the cell keeps it: numbers as doubles, dates as QDate or

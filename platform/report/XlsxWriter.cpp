@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -93,6 +94,9 @@ public:
         format_set_num_format(m_date, "dd/mm/yyyy");
         m_dateTime = workbook_add_format(m_book);
         format_set_num_format(m_dateTime, "dd/mm/yyyy hh:mm");
+        m_headingTitle = workbook_add_format(m_book);
+        format_set_bold(m_headingTitle);
+        format_set_font_size(m_headingTitle, 12);
     }
     ~Workbook()
     {
@@ -101,27 +105,44 @@ public:
     }
     bool isOpen() const { return m_book != nullptr; }
 
-    void add(const Sheet& sheet)
+    void add(const Sheet& sheet, const QStringList& heading)
     {
         lxw_worksheet* ws = workbook_add_worksheet(m_book, sheetName(sheet.name).toUtf8().constData());
         if (!ws)
             throw ReportError(QStringLiteral("a planilha \"%1\" não pôde ser criada").arg(sheet.name));
-        if (sheet.rows.size() >= kMaxRows)
+        // What the sheet covers, above its table and a blank row.
+        lxw_row_t r = 0;
+        for (const QString& line : heading) {
+            worksheet_write_string(ws, r, 0, line.left(kMaxCellText).toUtf8().constData(), r == 0 ? m_headingTitle : nullptr);
+            ++r;
+        }
+        if (r > 0)
+            ++r;
+        const lxw_row_t headerRow = r;
+        if (headerRow + sheet.rows.size() >= kMaxRows)
             throw ReportError(QStringLiteral("a planilha \"%1\" tem linhas demais (%2)").arg(sheet.name).arg(sheet.rows.size()));
         const int columns = int(sheet.columns.size());
         for (int c = 0; c < columns; ++c) {
-            worksheet_write_string(ws, 0, lxw_col_t(c), sheet.columns[c].toUtf8().constData(), m_bold);
+            worksheet_write_string(ws, headerRow, lxw_col_t(c), sheet.columns[c].toUtf8().constData(), m_bold);
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columnWidth(sheet, c), nullptr);
         }
-        lxw_row_t r = 1;
-        for (const auto& row : sheet.rows) {
-            for (int c = 0; c < columns && size_t(c) < row.size(); ++c)
-                write(ws, r, lxw_col_t(c), row[size_t(c)]);
+        r = headerRow + 1;
+        for (size_t i = 0; i < sheet.rows.size(); ++i) {
+            const auto& row = sheet.rows[i];
+            const SheetRowStyle style = i < sheet.styles.size() ? sheet.styles[i] : SheetRowStyle{};
+            for (int c = 0; c < columns; ++c) {
+                const QVariant v = size_t(c) < row.size() ? row[size_t(c)] : QVariant();
+                // A marked row is marked across, its empty cells too.
+                if (!v.isValid() && !style.isPlain())
+                    worksheet_write_blank(ws, r, lxw_col_t(c), format(Kind::Plain, style));
+                else
+                    write(ws, r, lxw_col_t(c), v, style);
+            }
             ++r;
         }
-        worksheet_freeze_panes(ws, 1, 0);
+        worksheet_freeze_panes(ws, headerRow + 1, 0);
         if (columns > 0)
-            worksheet_autofilter(ws, 0, 0, lxw_row_t(sheet.rows.size()), lxw_col_t(columns - 1));
+            worksheet_autofilter(ws, headerRow, 0, lxw_row_t(headerRow + sheet.rows.size()), lxw_col_t(columns - 1));
     }
 
     // Closes the workbook, which writes the file.
@@ -134,25 +155,53 @@ public:
     }
 
 private:
-    void write(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const QVariant& v)
+    enum class Kind { Plain, Date, DateTime };
+
+    // One format per kind of cell and row style, made on first use.
+    lxw_format* format(Kind kind, const SheetRowStyle& style)
+    {
+        if (style.isPlain())
+            return kind == Kind::Date ? m_date : kind == Kind::DateTime ? m_dateTime : nullptr;
+        const QString key = QStringLiteral("%1|%2|%3|%4").arg(int(kind)).arg(style.bold)
+                                .arg(style.fill.isValid() ? style.fill.rgb() : 0).arg(style.text.isValid() ? style.text.rgb() : 0);
+        if (lxw_format* known = m_styled.value(key))
+            return known;
+        lxw_format* f = workbook_add_format(m_book);
+        if (kind == Kind::Date)
+            format_set_num_format(f, "dd/mm/yyyy");
+        else if (kind == Kind::DateTime)
+            format_set_num_format(f, "dd/mm/yyyy hh:mm");
+        if (style.bold)
+            format_set_bold(f);
+        if (style.fill.isValid()) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, lxw_color_t(style.fill.rgb() & 0xFFFFFF));
+        }
+        if (style.text.isValid())
+            format_set_font_color(f, lxw_color_t(style.text.rgb() & 0xFFFFFF));
+        m_styled.insert(key, f);
+        return f;
+    }
+
+    void write(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const QVariant& v, const SheetRowStyle& style)
     {
         switch (v.typeId()) {
         case QMetaType::Double:
-            worksheet_write_number(ws, r, c, v.toDouble(), nullptr);
+            worksheet_write_number(ws, r, c, v.toDouble(), format(Kind::Plain, style));
             break;
         case QMetaType::QDate: {
             lxw_datetime d = toLxw(QDateTime(v.toDate(), QTime(0, 0)));
-            worksheet_write_datetime(ws, r, c, &d, m_date);
+            worksheet_write_datetime(ws, r, c, &d, format(Kind::Date, style));
             break;
         }
         case QMetaType::QDateTime: {
             lxw_datetime d = toLxw(v.toDateTime());
-            worksheet_write_datetime(ws, r, c, &d, m_dateTime);
+            worksheet_write_datetime(ws, r, c, &d, format(Kind::DateTime, style));
             break;
         }
         default:
             if (v.isValid())
-                worksheet_write_string(ws, r, c, v.toString().left(kMaxCellText).toUtf8().constData(), nullptr);
+                worksheet_write_string(ws, r, c, v.toString().left(kMaxCellText).toUtf8().constData(), format(Kind::Plain, style));
         }
     }
 
@@ -160,6 +209,8 @@ private:
     lxw_format* m_bold = nullptr;
     lxw_format* m_date = nullptr;
     lxw_format* m_dateTime = nullptr;
+    lxw_format* m_headingTitle = nullptr;
+    QHash<QString, lxw_format*> m_styled;
     QByteArray m_title, m_subject, m_author;
 };
 
@@ -190,7 +241,7 @@ void writeXlsx(const Document& document, const QString& fileName, const Workbook
             if (!book.isOpen())
                 throw ReportError(QStringLiteral("o gerador de planilhas não iniciou"));
             for (const Sheet& sheet : document.sheets())
-                book.add(sheet);
+                book.add(sheet, properties.headings.value(sheet.name));
             book.close();
         }
         // Unbuffered: a write the disk refuses fails at once, with the system's reason.

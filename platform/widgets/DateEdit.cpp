@@ -1,5 +1,7 @@
 #include "platform/widgets/DateEdit.h"
 
+#include "platform/app/Language.h"
+
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -83,6 +85,10 @@ void DateEdit::showCalendar()
     commit();
     QMenu menu(this);
     auto* calendar = new QCalendarWidget(&menu);
+    // Month and day names in Portuguese, weeks from Sunday, as calendars in Brazil.
+    calendar->setLocale(app::moduleLocale());
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setSelectedDate(m_date.isValid() ? m_date : QDate::currentDate());
     auto* action = new QWidgetAction(&menu);
     action->setDefaultWidget(calendar);

@@ -1,6 +1,8 @@
 #include "reports/camara_resfriamento/ChamberMap.h"
 
 #include "platform/report/Pipeline.h"
+
+#include <QDateTime>
 #include "reports/camara_resfriamento/PrintRules.h"
 
 namespace camara {
@@ -22,6 +24,22 @@ bool ChamberMap::open(const Request& request)
     ppRel.subject = QStringLiteral("Linha Produção: %1; Data do Abate: %2")
                         .arg(linha, m_request.parametros.dataAbate.toString(QStringLiteral("dd/MM/yyyy")));
     ppRel.workbook.subject = ppRel.subject;
+    // The spreadsheet's table says what it covers, as the page header does.
+    const QString camaras = p->recordCount() > 0 ? p->value(0, p->fieldIndex(QStringLiteral("DESCRICAOFILTROCAMARA"))).toString() : QString();
+    QStringList heading{QStringLiteral("R08 - %1").arg(ppRel.title),
+                        QStringLiteral("Linha Produção: %1").arg(linha),
+                        QStringLiteral("Data do Abate: %1").arg(m_request.parametros.dataAbate.toString(QStringLiteral("dd/MM/yyyy"))),
+                        QStringLiteral("Habilitação: %1").arg(m_request.listaProcedenciaFiltro),
+                        QStringLiteral("Lote: %1").arg(m_request.listaLoteFiltro),
+                        QStringLiteral("Câmara: %1").arg(camaras)};
+    if (m_request.imprimiDataEmissao) {
+        const QDateTime emissao = ppRel.fixedPrintDateTime.isValid() ? ppRel.fixedPrintDateTime : QDateTime::currentDateTime();
+        heading << QStringLiteral("Emissão: %1").arg(emissao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    }
+    ppRel.workbook.headings.insert(QStringLiteral("Report"), heading);
+    ppRel.exportName = QStringLiteral("R08 Linha %1 %2")
+                           .arg(QString::number(qint64(m_request.parametros.linha)),
+                                m_request.parametros.dataAbate.toString(QStringLiteral("dd-MM-yyyy")));
     return !data.cds_Relatorio.isEmpty();
 }
 

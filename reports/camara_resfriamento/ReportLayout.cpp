@@ -282,7 +282,8 @@ std::unique_ptr<Section> carcassGrid(const ReportData& data, ReportElements& out
         .field(QStringLiteral("SISBOV"), p, QStringLiteral("NUMERO_DIA"), CellType::Text)
         .field(QStringLiteral("Motivo Desclassificação"), p, QStringLiteral("ANOMALIAS"), CellType::Text)
         .field(QStringLiteral("Conforme Para"), p, QStringLiteral("STATUS"), CellType::Text)
-        .shownWith(*out.ppRegionDadosConformePara);
+        .shownWith(*out.ppRegionDadosConformePara)
+        .colouredLike(*out.ppShape45, *out.ppDBText4, out.ppRegionDadosConformePara);   // rendering rows, as on paper
 
     Group& lot = s->addGroup(QStringLiteral("ppGroup1"), QStringLiteral("SEQ_LOTE"));
     lot.header().name = QStringLiteral("ppGroupHeaderBand1");
@@ -341,7 +342,7 @@ std::unique_ptr<Section> legend(const QString& name, Pipeline* p, const QString&
 void totalRow(Band& band, Pipeline* resumo, ReportElements& out)
 {
     const double h = 4.5;
-    SheetRow& sheet = band.addSheetRow(QStringLiteral("Resumo")).constant(QStringLiteral("Câmara"), QStringLiteral("Total"));
+    SheetRow& sheet = band.addSheetRow(QStringLiteral("Resumo")).inBold().constant(QStringLiteral("Câmara"), QStringLiteral("Total"));
     double x = 0;
     for (int i = 0; i < int(kSummaryColumns.size()); ++i) {
         const Column& c = kSummaryColumns[size_t(i)];
@@ -472,6 +473,7 @@ void summary(Section& main, const ReportData& data, ReportElements& out)
     Band& band = main.summary();
     band.name = QStringLiteral("ppSummaryBand4");
     band.newPage = true;
+    band.outlineTitle = QStringLiteral("Resumo");
     band.height = 20;
     band.canGrow = true;
     out.ppSummaryBand4 = &band;

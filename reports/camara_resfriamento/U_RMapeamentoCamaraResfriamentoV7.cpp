@@ -73,8 +73,6 @@ TF_RMapeamentoCamaraResfriamentoV7::~TF_RMapeamentoCamaraResfriamentoV7()
 {
     // The controls outlive the datasets they list; nothing may reach back now.
     disconnect(DBLookupComboBoxLinha, nullptr, this, nullptr);
-    for (QPlainTextEdit* m : {edtDestinos, edtLote, edtCamara})
-        m->removeEventFilter(this);
 }
 
 report::BandedReport& TF_RMapeamentoCamaraResfriamentoV7::ppRel() const
@@ -108,7 +106,9 @@ void TF_RMapeamentoCamaraResfriamentoV7::buildControls()
         m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m->setLineWrapMode(QPlainTextEdit::NoWrap);
         m->setTabChangesFocus(true);
-        m->installEventFilter(this);
+        // Its keys and focus reach eventFilter through the form's key preview,
+        // which watches the whole application: a filter of its own would see
+        // every key twice.
         return m;
     };
     const QIcon glyph = searchGlyph();
@@ -285,6 +285,14 @@ void TF_RMapeamentoCamaraResfriamentoV7::pesquisa(Lista lista)
         throw app::Error(QStringLiteral("O diálogo de pesquisa não está disponível."));
     dialogoPesquisa->parametrosPesquisa.Sql = sql;
     dialogoPesquisa->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    if (lista == Lista::Camaras) {
+        // The list lacks what is listed already: say which case an empty one is.
+        const QString dia = data.toString(QStringLiteral("dd/MM/yyyy"));
+        dialogoPesquisa->parametrosPesquisa.mensagemSemRegistros =
+            camara::linhasDaLista(edtCamara->toPlainText()).isEmpty()
+                ? QStringLiteral("Nenhuma câmara foi aberta em %1.").arg(dia)
+                : QStringLiteral("Nenhuma outra câmara foi aberta em %1.").arg(dia);
+    }
     std::unique_ptr<QStringList> escolhidos = dialogoPesquisa->Open();
     if (!escolhidos)
         return;
@@ -328,6 +336,7 @@ bool TF_RMapeamentoCamaraResfriamentoV7::eventFilter(QObject* watched, QEvent* e
                 // The search's modal loop runs after the key, not inside its delivery.
                 QMetaObject::invokeMethod(
                     this, [this, lista] { app::runGuarded([&] { pesquisa(lista); }, this); }, Qt::QueuedConnection);
+                return true;
             } else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
                 // Enter moves on; Ctrl+Enter starts the next value's line.
                 memo(lista)->insertPlainText(QStringLiteral("\n"));

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -185,6 +186,34 @@ private slots:
         QCOMPARE(form->lblDestinos->text(), QString());
         QCOMPARE(form->focusWidget(), form->edtDestinos);
         QCOMPARE(keyValues(3), QStringList{"UE"});
+    }
+
+    // One F3 in a list, one search dialog: the key reaches the form's handler
+    // once, whichever of its filters sees it first.
+    void oneF3OpensTheSearchOnce_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("destinations") << "edtDestinos";
+        QTest::newRow("lots") << "edtLote";
+        QTest::newRow("chambers") << "edtCamara";
+    }
+    void oneF3OpensTheSearchOnce()
+    {
+        QFETCH(QString, memo);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive call")));
+        form->cxDateEditDataAbate->setDate(ChamberFixture::day());
+        auto* m = form->findChild<QPlainTextEdit*>(memo);
+        m->setFocus();
+        const int before = F_PesquisaGlobal7Report->openCount();
+        QStringList offered;
+        whenModal(answerSearch(&offered, false));
+        QTest::keyClick(m, Qt::Key_F3);
+        QTRY_VERIFY(driver->idle());
+        QTest::qWait(50);   // a second run would be queued behind the first
+        QCOMPARE(F_PesquisaGlobal7Report->openCount(), before + 1);
+        QVERIFY(!offered.isEmpty());
+        QVERIFY(!F_PesquisaGlobal7Report->isVisible());
+        QCOMPARE(m->toPlainText(), QString());
     }
 
     void cancelledSearchLeavesTheMemoAndRefillsTheKey()

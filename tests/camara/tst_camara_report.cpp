@@ -174,10 +174,13 @@ private slots:
         // No opening record: its section all the same, without a closing date.
         QCOMPARE(r.texts(p3, QStringLiteral("ppDBTextMaturacao")), QStringList{"SEM MATURAÇÃO"});
         QVERIFY(r.texts(p3, QStringLiteral("ppDBTextFechamento")).join(QString()).isEmpty());
-        // One outline node per chamber.
-        QCOMPARE(int(r.doc->outline().size()), 3);
+        // One outline node per chamber, then the summary's, each with its pages.
+        QCOMPARE(int(r.doc->outline().size()), 4);
         QCOMPARE(r.doc->outline()[2].title, kCamara3);
         QCOMPARE(r.doc->outline()[2].page, p3);
+        QCOMPARE(r.doc->outline()[3].title, QStringLiteral("Resumo"));
+        QCOMPARE(r.doc->outline()[3].page, r.summaryPage());
+        QCOMPARE(r.doc->outline()[3].children.back().page, r.doc->pageCount() - 1);
     }
 
     void lotsOfTwoDatesShareOneSection()

@@ -118,8 +118,20 @@ void FindBar::close()
 
 bool FindBar::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_edit && e->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        // Esc belongs to the bar while its field has the focus, not to the
+        // window's shortcut that closes the preview.
+        e->accept();
+        return true;
+    }
     if (watched == m_edit && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Escape) {
+            close();
+            m_viewer->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             if (ke->modifiers() & Qt::ShiftModifier)
                 findPrevious();

@@ -3,6 +3,8 @@
 #include "ReportViewer.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <algorithm>
 #include <QTreeWidgetItemIterator>
 
 namespace report {
@@ -17,6 +19,7 @@ void addNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<Outl
     for (const OutlineNode& node : nodes) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, node.title);
+        item->setToolTip(0, node.title);   // the whole name where the panel cuts it
         item->setText(1, QString::number(node.page + 1));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setData(0, kPageRole, node.page);
@@ -49,17 +52,40 @@ OutlinePanel::OutlinePanel(ReportViewer* viewer, QWidget* parent)
 
 void OutlinePanel::follow(int absolutePageNo)
 {
-    // The deepest node that starts on the page on show: its page node when
-    // the outline has them, which opens its chamber.
+    const int page = absolutePageNo - 1;
     QTreeWidgetItem* found = nullptr;
-    for (QTreeWidgetItemIterator it(this); *it; ++it)
-        if ((*it)->data(0, kPageRole).toInt() == absolutePageNo - 1 && (!found || (*it)->parent() == found))
-            found = *it;
-    if (!found || found == currentItem())
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = topLevelItem(i);
+        if (node->data(0, kPageRole).toInt() > page)
+            break;
+        QTreeWidgetItem* pageNode = nullptr;
+        for (int c = 0; c < node->childCount() && !pageNode; ++c)
+            if (node->child(c)->data(0, kPageRole).toInt() == page)
+                pageNode = node->child(c);
+        found = pageNode ? pageNode : node;
+        if (pageNode)
+            break;
+    }
+    if (found == currentItem())
         return;
     const QSignalBlocker quiet(this);
+    if (!found) {
+        setCurrentItem(nullptr);
+        clearSelection();
+        return;
+    }
     setCurrentItem(found);
     scrollToItem(found);
+}
+
+int OutlinePanel::fittingWidth() const
+{
+    // Page nodes sit one indentation deeper than their node.
+    int names = 0;
+    for (QTreeWidgetItemIterator it(const_cast<OutlinePanel*>(this)); *it; ++it)
+        names = std::max(names, fontMetrics().horizontalAdvance((*it)->text(0)) + ((*it)->parent() ? indentation() : 0));
+    const int decoration = rootIsDecorated() ? indentation() : 0;
+    return decoration + names + 16 + header()->sectionSize(1) + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
 }
 
 void OutlinePanel::reload()

@@ -15,10 +15,13 @@ public:
 
     // Rebuilds the tree from the viewer's document.
     void reload();
+    // The width that shows every node's whole title and page number.
+    int fittingWidth() const;
 
 private:
     void jump(QTreeWidgetItem* item);
-    // Marks the node of the page on show.
+    // Marks the node of the page on show: the page node of the first node
+    // that covers it, else the last node that started before it.
     void follow(int absolutePageNo);
 
     ReportViewer* m_viewer;
