@@ -3,6 +3,10 @@
 #include <QRandomGenerator>
 
 #include <sodium.h>
+
+#include <array>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 
 namespace embedded::password {
@@ -35,6 +39,69 @@ QByteArray argon2id(const QByteArray& password, const QByteArray& salt)
         throw std::runtime_error("Argon2id ran out of memory");
     return key;
 }
+
+// A process checks the same password against the same hash again when it
+// opens a second session (a report reading ahead). A check that succeeded is
+// remembered as a BLAKE2b tag of hash and password under a key drawn when the
+// process starts, so the next one is a tag instead of Argon2id's tens of
+// milliseconds and 19 MiB. The tag reveals nothing without the key, and a
+// failure is never remembered: a wrong guess always costs the full check.
+class Verified {
+public:
+    bool contains(const QByteArray& password, const Hash& stored)
+    {
+        const Tag t = tag(password, stored);
+        std::lock_guard lock(m_mutex);
+        bool found = false;
+        for (const Tag& known : m_tags)
+            found |= sodium_memcmp(known.data(), t.data(), t.size()) == 0;
+        return found;
+    }
+
+    void add(const QByteArray& password, const Hash& stored)
+    {
+        const Tag t = tag(password, stored);
+        std::lock_guard lock(m_mutex);
+        m_tags.push_back(t);
+        if (m_tags.size() > kKept)
+            m_tags.pop_front();
+    }
+
+    static Verified& instance()
+    {
+        static Verified v;
+        return v;
+    }
+
+private:
+    using Tag = std::array<unsigned char, crypto_generichash_BYTES>;
+    static constexpr size_t kKept = 16;
+
+    Verified()
+    {
+        initSodium();
+        randombytes_buf(m_key.data(), m_key.size());
+    }
+
+    Tag tag(const QByteArray& password, const Hash& stored) const
+    {
+        // Each part's length first: no two (hash, password) pairs read alike.
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, m_key.data(), m_key.size(), crypto_generichash_BYTES);
+        for (const QByteArray* part : {&stored.salt, &stored.digest, &password}) {
+            const quint64 size = quint64(part->size());
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&size), sizeof size);
+            crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part->constData()), size_t(size));
+        }
+        Tag t;
+        crypto_generichash_final(&state, t.data(), t.size());
+        return t;
+    }
+
+    std::array<unsigned char, crypto_generichash_KEYBYTES> m_key{};
+    std::mutex m_mutex;
+    std::deque<Tag> m_tags;
+};
 
 } // namespace
 
@@ -81,10 +148,16 @@ bool verify(const QString& password, const Hash& stored)
 {
     if (stored.salt.isEmpty() || stored.digest.isEmpty())
         return false;
-    const QByteArray d = stored.scheme == Scheme::Argon2id
-                             ? argon2id(password.toUtf8(), stored.salt)
-                             : pbkdf2Sha256(password.toUtf8(), stored.salt, kPbkdf2Iterations, int(stored.digest.size()));
-    return constantTimeEqual(d, stored.digest);
+    const QByteArray utf8 = password.toUtf8();
+    if (stored.scheme == Scheme::Pbkdf2Sha256)
+        return constantTimeEqual(pbkdf2Sha256(utf8, stored.salt, kPbkdf2Iterations, int(stored.digest.size())), stored.digest);
+    Verified& verified = Verified::instance();
+    if (verified.contains(utf8, stored))
+        return true;
+    if (!constantTimeEqual(argon2id(utf8, stored.salt), stored.digest))
+        return false;
+    verified.add(utf8, stored);
+    return true;
 }
 
 QString randomToken(int length)

@@ -34,7 +34,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 // A fresh Argon2id hash with a random salt from the system generator.
 Hash make(const QString& password);
 
-// Recomputes and compares in constant time.
+// Recomputes and compares in constant time. A password that already passed
+// against this very hash in this process is told by a keyed tag instead.
 bool verify(const QString& password, const Hash& stored);
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b);

@@ -163,7 +163,7 @@ void Query::Private::run(bool fetch)
         def.size = src.size;
         def.precision = src.precision;
         def.scale = src.scale;
-        for (auto& row : rows) row[c] = convertValue(row[c], def.type);
+        for (auto& row : rows) convertInPlace(row[c], def.type);
     }
 }
 

@@ -162,4 +162,31 @@ QVariant convertValue(const QVariant& raw, FieldType type)
     }
 }
 
+void convertInPlace(QVariant& value, FieldType type)
+{
+    if (!value.isNull()) {
+        const int id = value.typeId();
+        switch (type) {
+        case FieldType::String: case FieldType::Memo:
+            if (id == QMetaType::QString) return;
+            break;
+        case FieldType::Double: case FieldType::Currency: case FieldType::Bcd: case FieldType::FmtBcd:
+            if (id == QMetaType::Double) return;
+            break;
+        case FieldType::SByte: case FieldType::Int16: case FieldType::Int32:
+            if (id == QMetaType::Int) return;
+            break;
+        case FieldType::Int64:
+            if (id == QMetaType::LongLong) return;
+            break;
+        case FieldType::Date: case FieldType::DateTime: case FieldType::DateTimeStamp:
+            if (id == QMetaType::QDateTime) return;
+            break;
+        default:
+            break;
+        }
+    }
+    value = convertValue(value, type);
+}
+
 } // namespace data

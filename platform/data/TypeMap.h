@@ -33,6 +33,9 @@ SourceType sourceTypeFromQt(QMetaType type, int length, int precision);
 
 // A value as the field type holds it. Dates travel as text "YYYY-MM-DD HH:MM:SS".
 QVariant convertValue(const QVariant& raw, FieldType type);
+// The same in place; a value the driver already gave in the field's type
+// (most texts and numbers) is left as it is.
+void convertInPlace(QVariant& value, FieldType type);
 
 // The engine's canonical date text and back.
 QString dateTimeToText(const QDateTime& dt);

@@ -44,8 +44,9 @@ QByteArray textString(const QString& text)
     return out;
 }
 
-// Level 6: as small as zlib's default, in less than half its time.
-Deflater::Deflater() : m_compressor(libdeflate_alloc_compressor(6))
+// Level 1: a map's page streams come out about a tenth larger than at level
+// 6, in about a quarter of the time (compressing was the writer's largest cost).
+Deflater::Deflater() : m_compressor(libdeflate_alloc_compressor(1))
 {
     if (!m_compressor)
         throw std::bad_alloc();

@@ -95,6 +95,42 @@ private slots:
         const QVariant v = convertValue(QVariant(9999999999LL), FieldType::Int32);
         QCOMPARE(v.toLongLong(), 9999999999LL);
     }
+
+    // Converting in place keeps a value already of the field's type and
+    // gives exactly what a conversion gives for every other.
+    void convertsInPlaceAsByValue_data()
+    {
+        QTest::addColumn<QVariant>("raw");
+        QTest::addColumn<FieldType>("type");
+        QTest::newRow("text") << QVariant(QStringLiteral("AB")) << FieldType::String;
+        QTest::newRow("number as text") << QVariant(12LL) << FieldType::String;
+        QTest::newRow("null text") << QVariant() << FieldType::String;
+        QTest::newRow("null of another type as text") << QVariant(QMetaType::fromType<double>()) << FieldType::Memo;
+        QTest::newRow("double") << QVariant(2.5) << FieldType::Double;
+        QTest::newRow("whole as double") << QVariant(7LL) << FieldType::FmtBcd;
+        QTest::newRow("int") << QVariant(5) << FieldType::Int32;
+        QTest::newRow("int64 as int32") << QVariant(5LL) << FieldType::Int16;
+        QTest::newRow("wide int64 as int32") << QVariant(9999999999LL) << FieldType::Int32;
+        QTest::newRow("double as int32") << QVariant(2.5) << FieldType::Int32;
+        QTest::newRow("int64") << QVariant(9999999999LL) << FieldType::Int64;
+        QTest::newRow("double as int64") << QVariant(3.5) << FieldType::Int64;
+        QTest::newRow("date text") << QVariant(QStringLiteral("2024-03-05 07:08:09")) << FieldType::DateTimeStamp;
+        QTest::newRow("date time") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(7, 8))) << FieldType::DateTime;
+        QTest::newRow("null date") << QVariant(QMetaType::fromType<QString>()) << FieldType::Date;
+        QTest::newRow("boolean") << QVariant(1LL) << FieldType::Boolean;
+    }
+
+    void convertsInPlaceAsByValue()
+    {
+        QFETCH(QVariant, raw);
+        QFETCH(FieldType, type);
+        const QVariant expected = convertValue(raw, type);
+        QVariant v = raw;
+        convertInPlace(v, type);
+        QCOMPARE(v.typeId(), expected.typeId());
+        QCOMPARE(v.isNull(), expected.isNull());
+        QCOMPARE(v, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTypeMap)

@@ -182,6 +182,28 @@ private slots:
     // on, and that logon replaces it with Argon2id. The cost is the server's:
     // a row naming another count is checked at 20,000 all the same (a row
     // raised to 99,999,999 once stalled the logon for half a minute).
+    // A check that passed is remembered for the next session; it lets no other
+    // password through, nor the same password against another hash.
+    void rememberedCheckIsBoundToItsHash()
+    {
+        using namespace embedded::password;
+        const Hash h = make(QStringLiteral("Segredo1"));
+        QVERIFY(verify(QStringLiteral("Segredo1"), h));
+        QVERIFY(verify(QStringLiteral("Segredo1"), h));
+        QVERIFY(!verify(QStringLiteral("Segredo2"), h));
+        QVERIFY(!verify(QStringLiteral("Segredo1 "), h));
+        Hash otherDigest = h;
+        otherDigest.digest[0] = char(otherDigest.digest[0] ^ 1);
+        QVERIFY(!verify(QStringLiteral("Segredo1"), otherDigest));
+        Hash otherSalt = h;
+        otherSalt.salt[0] = char(otherSalt.salt[0] ^ 1);
+        QVERIFY(!verify(QStringLiteral("Segredo1"), otherSalt));
+        // Another user's hash of the same password passes on its own.
+        const Hash same = make(QStringLiteral("Segredo1"));
+        QVERIFY(verify(QStringLiteral("Segredo1"), same));
+        QVERIFY(verify(QStringLiteral("Segredo1"), h));
+    }
+
     void oldServersHashLogsOnAndIsReplaced_data()
     {
         QTest::addColumn<qint64>("iterations");
