@@ -282,6 +282,16 @@ Arg numberArg(sqlite3_context* c, sqlite3_value* v, double& out)
     }
 }
 
+// The id a routine answers about: false when the routine is done, having
+// answered NULL for a NULL id or reported "ORA-01722" for one that is no number.
+bool idArg(sqlite3_context* c, sqlite3_value* v, double& id)
+{
+    const Arg a = numberArg(c, v, id);
+    if (a == Arg::Null)
+        sqlite3_result_null(c);
+    return a == Arg::Ok;
+}
+
 void bindNumber(sqlite3_stmt* st, int i, double v)
 {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15)
@@ -523,12 +533,8 @@ void keepResult(Context* ctx, const ResultKey& key, const QByteArray& text)
 void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
 {
     double id = 0;
-    const Arg a = numberArg(c, argv[0], id);
-    if (a != Arg::Ok) {
-        if (a == Arg::Null)
-            sqlite3_result_null(c);
+    if (!idArg(c, argv[0], id))
         return;
-    }
     Context* ctx = ctxOf(c);
     ctx->caching = ctx->validate();
     ResultKey key;
@@ -599,12 +605,8 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
 void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
 {
     double id = 0, onlyDisq = 0, flag = 0;
-    Arg a = numberArg(c, argv[0], id);
-    if (a != Arg::Ok) {
-        if (a == Arg::Null)
-            sqlite3_result_null(c);
+    if (!idArg(c, argv[0], id))
         return;
-    }
     if (numberArg(c, argv[2], onlyDisq) == Arg::Error || numberArg(c, argv[3], flag) == Arg::Error)
         return;
     Context* ctx = ctxOf(c);
@@ -634,12 +636,8 @@ void fnAnomaliasMaiorQ(sqlite3_context* c, int, sqlite3_value** argv) { anomalia
 void lotText(sqlite3_context* c, sqlite3_value** argv, StatementId which)
 {
     double id = 0;
-    const Arg a = numberArg(c, argv[0], id);
-    if (a != Arg::Ok) {
-        if (a == Arg::Null)
-            sqlite3_result_null(c);
+    if (!idArg(c, argv[0], id))
         return;
-    }
     sqlite3_stmt* st = prepared(c, which);
     if (!st)
         return;

@@ -79,6 +79,27 @@ int fail(const std::string& step, const std::exception& e)
     return host::kExitRefused;
 }
 
+// The report's choices as the module reads them (the export's and the
+// print's alike), from the command line; the lists it points to live with it.
+class ReportRequest {
+public:
+    ReportRequest(const host::Options& o, const char* file)
+        : m_destinos(host::listAsLines(o.destinos)), m_lotes(host::listAsLines(o.lotes)),
+          m_camaras(host::listAsLines(o.camaras)),
+          m_pedido{file, std::strtod(o.line.c_str(), nullptr), o.date.c_str(), m_destinos.c_str(), m_lotes.c_str(),
+                   m_camaras.c_str(), static_cast<unsigned char>(o.conformePara),
+                   static_cast<unsigned char>(o.assinaturas)}
+    {
+    }
+    ReportRequest(const ReportRequest&) = delete;
+    ReportRequest& operator=(const ReportRequest&) = delete;
+    const R08_PedidoPDF& pedido() const { return m_pedido; }
+
+private:
+    std::string m_destinos, m_lotes, m_camaras;
+    R08_PedidoPDF m_pedido;
+};
+
 } // namespace
 
 // One life of the module in this process: load, connect, the request,
@@ -117,31 +138,22 @@ static int runSession(const host::Options& o, const std::string& text)
             if (pdf ? !module->hasPdfExport() : !module->hasXlsxExport())
                 throw std::runtime_error(pdf ? "this module has no PDF export (R08_ExportaRelatorioPDF)"
                                              : "this module has no spreadsheet export (R08_ExportaRelatorioPlanilha)");
-            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
-                              camaras = host::listAsLines(o.camaras);
-            const R08_PedidoPDF pedido{file.c_str(), std::strtod(o.line.c_str(), nullptr), o.date.c_str(),
-                                       destinos.c_str(), lotes.c_str(), camaras.c_str(),
-                                       static_cast<unsigned char>(o.conformePara), static_cast<unsigned char>(o.assinaturas)};
+            const ReportRequest request(o, file.c_str());
             if (pdf) {
                 clock = std::chrono::steady_clock::now();
-                const int pages = module->exportPdf(pedido);
+                const int pages = module->exportPdf(request.pedido());
                 recordTiming("report request (form, statements, layout, PDF)", clock);
                 std::cout << "erp-host: wrote " << host::canonicalPath(file) << " (" << pages << (pages == 1 ? " page" : " pages") << ")\n";
             } else {
-                module->exportXlsx(pedido);
+                module->exportXlsx(request.pedido());
                 std::cout << "erp-host: wrote " << host::canonicalPath(file) << "\n";
             }
         } else if (o.print) {
             step = "printing";
             if (!module->hasPrint())
                 throw std::runtime_error("this module cannot print without a window (R08_ImprimeRelatorio)");
-            const std::string destinos = host::listAsLines(o.destinos), lotes = host::listAsLines(o.lotes),
-                              camaras = host::listAsLines(o.camaras);
-            const R08_PedidoImpressao pedido{
-                R08_PedidoPDF{nullptr, std::strtod(o.line.c_str(), nullptr), o.date.c_str(), destinos.c_str(),
-                              lotes.c_str(), camaras.c_str(), static_cast<unsigned char>(o.conformePara),
-                              static_cast<unsigned char>(o.assinaturas)},
-                o.printer.c_str(), o.copies, o.fromPage, o.toPage};
+            const ReportRequest request(o, nullptr);
+            const R08_PedidoImpressao pedido{request.pedido(), o.printer.c_str(), o.copies, o.fromPage, o.toPage};
             clock = std::chrono::steady_clock::now();
             const R08_TrabalhoImpressao job = module->print(pedido);
             recordTiming("report request (form, statements, layout, print job)", clock);

@@ -1,10 +1,10 @@
 #include "module/R81665_SE16149.h"
 
 #include "db/DataHoraServidor.h"
-#include "module/DialogosPesquisa.h"
+#include "global/DialogosPesquisa.h"
 #include "module/EntryBoundary.h"
 #include "module/ParametrosConexao.h"
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 #include "platform/app/Application.h"
 #include "platform/app/Language.h"
 #include "platform/app/FormatSettings.h"

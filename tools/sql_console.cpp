@@ -20,7 +20,7 @@
 // when any statement failed.
 
 #include "module/R81665_SE16149.h"
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 #include "platform/data/Connection.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Query.h"

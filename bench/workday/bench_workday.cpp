@@ -13,7 +13,7 @@
 
 #include "forms/U_Preview7.h"
 #include "module/R81665_SE16149.h"
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
 #include "platform/report/BandedReport.h"

@@ -37,41 +37,50 @@ void numberArithmetic(sqlite3_context* ctx, const Number& a, const Number& b, bo
     resultDouble(ctx, subtract ? a.real() - b.real() : a.real() + b.real());
 }
 
+// The operands of + and -, sorted: each a date, a number, or neither (text
+// that reads as no number).
+struct Operands {
+    std::optional<QDateTime> dateA, dateB;
+    std::optional<Number> a, b;
+};
+
+// Answers NULL when either operand is NULL and returns false; otherwise sorts them.
+bool sortOperands(sqlite3_context* ctx, sqlite3_value** argv, Operands& out)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(ctx); return false; }
+    if (isNumeric(argv[0]) && isNumeric(argv[1])) {
+        out.a = number(argv[0]);
+        out.b = number(argv[1]);
+        return true;
+    }
+    out.dateA = date(argv[0]);
+    out.dateB = date(argv[1]);
+    if (!out.dateA) out.a = number(argv[0]);
+    if (!out.dateB) out.b = number(argv[1]);
+    return true;
+}
+
 void fnAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(ctx); return; }
-    if (isNumeric(argv[0]) && isNumeric(argv[1])) {
-        numberArithmetic(ctx, *number(argv[0]), *number(argv[1]), false);
-        return;
-    }
-    const auto da = date(argv[0]);
-    const auto db = date(argv[1]);
-    if (da && db) { error(ctx, kDatePlusDate); return; }
-    const auto a = da ? std::optional<Number>(Number{}) : number(argv[0]);
-    const auto b = db ? std::optional<Number>(Number{}) : number(argv[1]);
-    if (!a || !b) { error(ctx, kInvalidNumber); return; }
-    if (da) resultDate(ctx, plusDays(*da, b->real()));
-    else if (db) resultDate(ctx, plusDays(*db, a->real()));
-    else numberArithmetic(ctx, *a, *b, false);
+    Operands o;
+    if (!sortOperands(ctx, argv, o)) return;
+    if (o.dateA && o.dateB) { error(ctx, kDatePlusDate); return; }
+    if ((!o.dateA && !o.a) || (!o.dateB && !o.b)) { error(ctx, kInvalidNumber); return; }
+    if (o.dateA) resultDate(ctx, plusDays(*o.dateA, o.b->real()));
+    else if (o.dateB) resultDate(ctx, plusDays(*o.dateB, o.a->real()));
+    else numberArithmetic(ctx, *o.a, *o.b, false);
 }
 
 void fnSubtract(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isNull(argv[0]) || isNull(argv[1])) { sqlite3_result_null(ctx); return; }
-    if (isNumeric(argv[0]) && isNumeric(argv[1])) {
-        numberArithmetic(ctx, *number(argv[0]), *number(argv[1]), true);
-        return;
-    }
-    const auto da = date(argv[0]);
-    const auto db = date(argv[1]);
-    if (da && db) { resultDouble(ctx, double(secondsOf(*da) - secondsOf(*db)) / 86400.0); return; }
-    if (db) { error(ctx, kExpectedNumberGotDate); return; }
-    const auto b = number(argv[1]);
-    if (!b) { error(ctx, kInvalidNumber); return; }
-    if (da) { resultDate(ctx, plusDays(*da, -b->real())); return; }
-    const auto a = number(argv[0]);
-    if (!a) { error(ctx, kInvalidNumber); return; }
-    numberArithmetic(ctx, *a, *b, true);
+    Operands o;
+    if (!sortOperands(ctx, argv, o)) return;
+    if (o.dateA && o.dateB) { resultDouble(ctx, double(secondsOf(*o.dateA) - secondsOf(*o.dateB)) / 86400.0); return; }
+    if (o.dateB) { error(ctx, kExpectedNumberGotDate); return; }
+    if (!o.b) { error(ctx, kInvalidNumber); return; }
+    if (o.dateA) { resultDate(ctx, plusDays(*o.dateA, -o.b->real())); return; }
+    if (!o.a) { error(ctx, kInvalidNumber); return; }
+    numberArithmetic(ctx, *o.a, *o.b, true);
 }
 
 // The divisor of "/": Oracle refuses zero where SQLite would give NULL.

@@ -3,7 +3,7 @@
 #include "ExportTarget.h"
 
 #include "PdfWriter.h"
-#include "Report.h"
+#include "PagePainter.h"
 
 #include <QFileInfo>
 #include <QPageLayout>

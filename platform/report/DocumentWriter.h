@@ -4,20 +4,13 @@
 // ReportError with a message for the user.
 
 #include "PageModel.h"
-#include "platform/Export.h"
+#include "ReportError.h"
 
 #include <QImage>
-#include <stdexcept>
 
 class QPrinter;
 
 namespace report {
-
-class R08_EXPORT ReportError : public std::runtime_error {
-public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
-};
 
 // Writes the whole document; a failure leaves no file (nor part of one) behind.
 void writePdf(const Document& document, const QString& fileName);

@@ -1,4 +1,5 @@
-#include "Report.h"
+#include "PagePainter.h"
+
 #include "GlyphLine.h"
 #include "TextMetrics.h"
 

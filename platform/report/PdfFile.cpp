@@ -1,6 +1,6 @@
 #include "PdfFile.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 
 #include <QIODevice>
 

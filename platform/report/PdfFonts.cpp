@@ -1,6 +1,6 @@
 #include "PdfFonts.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 #include "PdfFile.h"
 
 #include <hb-subset.h>

@@ -1,6 +1,6 @@
 #include "PdfWriter.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 #include "GlyphLine.h"
 #include "PdfFile.h"
 #include "PdfFonts.h"

@@ -1,6 +1,6 @@
 #include "PrintSystem.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 
 #include <QPrinter>
 

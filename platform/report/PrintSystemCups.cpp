@@ -4,7 +4,7 @@
 // then do copies, ranges, sides and paper for the printer's driver.
 #include "PrintSystem.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 #include "PdfWriter.h"
 
 #include <QBuffer>

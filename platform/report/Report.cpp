@@ -1,6 +1,6 @@
 #include "Report.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 
 #include <utility>
 

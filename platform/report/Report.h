@@ -10,8 +10,6 @@
 #include <QString>
 #include <memory>
 
-class QPainter;
-
 namespace report {
 
 // Xlsx: the report's sheets as a spreadsheet file (XlsxWriter.h).
@@ -86,22 +84,5 @@ protected:
 private:
     Device m_device = Device::Screen;
 };
-
-// Draws one page of a document at the painter's current transform, where one
-// millimetre is `scale` device units. The same function serves every device.
-void paintPage(QPainter& painter, const Page& page, double scale);
-
-// Fonts prepared for painting, kept across the pages of one job on one
-// thread: a job of many pages passes one to each paintPage.
-class PaintFonts {
-public:
-    PaintFonts();
-    ~PaintFonts();
-    PaintFonts(const PaintFonts&) = delete;
-    PaintFonts& operator=(const PaintFonts&) = delete;
-    struct Private;
-    std::unique_ptr<Private> d;
-};
-void paintPage(QPainter& painter, const Page& page, double scale, PaintFonts& fonts);
 
 } // namespace report

@@ -1,6 +1,6 @@
 #include "XlsxWriter.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 #include "ExportTarget.h"
 #include "ZipPart.h"
 

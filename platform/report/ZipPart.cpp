@@ -1,6 +1,6 @@
 #include "ZipPart.h"
 
-#include "DocumentWriter.h"
+#include "ReportError.h"
 
 #include <QFile>
 #include <QIODevice>

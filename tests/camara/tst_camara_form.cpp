@@ -6,9 +6,9 @@
 #include "tests/support/ModalDriver.h"
 
 #include "forms/U_Preview7.h"
-#include "module/DialogosPesquisa.h"
+#include "global/DialogosPesquisa.h"
 #include "module/R81665_SE16149.h"
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 #include "platform/data/Query.h"
 #include "platform/report/BandedReport.h"
 #include "platform/report/PageModel.h"

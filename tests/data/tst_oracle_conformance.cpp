@@ -90,6 +90,12 @@ private slots:
         row("date - hour across midnight", "SELECT TO_CHAR(TO_DATE('01/03/2024') - 1/24, 'DD/MM/YYYY HH24:MI') FROM DUAL", "29/02/2024 23:00");
         row("date + date", "SELECT TO_DATE('01/03/2024') + TO_DATE('02/03/2024') FROM DUAL", "ORA-00975: date + date not allowed");
         row("number - date", "SELECT 1 - SYSDATE FROM DUAL", "ORA-00932: inconsistent datatypes");
+        row("date + word", "SELECT TO_DATE('01/03/2024') + 'dia' FROM DUAL", "ORA-01722: invalid number");
+        row("date - word", "SELECT TO_DATE('01/03/2024') - 'dia' FROM DUAL", "ORA-01722: invalid number");
+        row("word - number", "SELECT 'dia' - 1 FROM DUAL", "ORA-01722: invalid number");
+        row("date - numeric text", "SELECT TO_CHAR(TO_DATE('01/03/2024') - '2', 'DD/MM/YYYY') FROM DUAL", "28/02/2024");
+        row("null + date", "SELECT NULL + TO_DATE('01/03/2024') FROM DUAL", "<null>");
+        row("date - null", "SELECT TO_DATE('01/03/2024') - NULL FROM DUAL", "<null>");
         row("date bound as a parameter", "SELECT TO_CHAR(:d + 7, 'DD/MM/YYYY') FROM DUAL", "08/03/2024",
             {{QStringLiteral("d"), QDate(2024, 3, 1)}});
         row("trunc date", "SELECT TRUNC(TO_DATE('05/03/2024 10:20:30', 'dd/mm/yyyy hh24:mi:ss')) FROM DUAL", "05/03/2024 00:00:00");

@@ -5,7 +5,7 @@
 #include "db/DataHoraServidor.h"
 #include "db/LogotipoEmpresa.h"
 #include "module/R81665_SE16149.h"
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Query.h"
 

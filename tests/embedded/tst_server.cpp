@@ -395,6 +395,54 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ServerError, c.scalar("SELECT KORVA__PKG_KORVA__SET_EMPRESA('abc')"));
     }
 
+    // The routines about a carcass or a lot take its id as Oracle takes a
+    // number: NULL and '' answer NULL, numeric text counts, a word is ORA-01722.
+    void idArguments_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QVariant>("expected");   // invalid: NULL; "ORA-...": the error's start
+        const struct { const char* name; const char* call; } routines[] = {
+            {"destino", "KORVA_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO_CAMARA(%1, 'B')"},
+            {"anomalias ponto", "KORVA_PEC__PKG_HISTORICO_ANOMALIA__CONCATENA_ANOMALIAS_PONTO_CTRL(%1, 'CAM', 0, 0, 'AB')"},
+            {"anomalias maior", "KORVA_PEC__PKG_HISTORICO_ANOMALIA__CONCAT_ANOMALIAS_MAIOR_Q_PONTO(%1, 'CAM', 0, 1, 'A')"},
+            {"pecuarista", "KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(%1)"},
+            {"propriedade", "KORVA_PEC__PKG_LOTE_ABATE__PROPRIEDADE_RURAL_LOTE(%1)"},
+        };
+        for (const auto& r : routines) {
+            const QString call = QString::fromLatin1(r.call);
+            QTest::addRow("%s, NULL", r.name) << call.arg(QStringLiteral("NULL")) << QVariant();
+            QTest::addRow("%s, empty text", r.name) << call.arg(QStringLiteral("''")) << QVariant();
+            QTest::addRow("%s, a word", r.name) << call.arg(QStringLiteral("'quatro'")) << QVariant(QStringLiteral("ORA-01722"));
+        }
+        QTest::newRow("destino, numeric text") << QStringLiteral("KORVA_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO_CAMARA('4', 'B')")
+                                               << QVariant(QStringLiteral("UE, CN, MI"));
+        QTest::newRow("anomalias, numeric text")
+            << QStringLiteral("KORVA_PEC__PKG_HISTORICO_ANOMALIA__CONCAT_ANOMALIAS_MAIOR_Q_PONTO('4', 'CAM', 0, 1, 'A')")
+            << QVariant(QStringLiteral("71,91"));
+        QTest::newRow("pecuarista, numeric text") << QStringLiteral("KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE('10')")
+                                                  << QVariant(QStringLiteral("João Batista Ferreira"));
+    }
+    void idArguments()
+    {
+        QFETCH(QString, call);
+        QFETCH(QVariant, expected);
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(c.h(), &c.session);
+        const QByteArray sql = "SELECT " + call.toUtf8();
+        const bool error = expected.toString().startsWith(QLatin1String("ORA-"));
+        try {
+            const QVariant v = c.scalar(sql.constData());
+            QVERIFY2(!error, qPrintable(QStringLiteral("answered %1").arg(v.toString())));
+            if (expected.isValid())
+                QCOMPARE(v.toString(), expected.toString());
+            else
+                QVERIFY2(v.isNull(), qPrintable(v.toString()));
+        } catch (const ServerError& e) {
+            QVERIFY2(error && QString::fromUtf8(e.what()).contains(expected.toString()), e.what());
+        }
+    }
+
     void destinoCamara_data()
     {
         QTest::addColumn<int>("carcass");

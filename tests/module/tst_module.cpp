@@ -1,9 +1,9 @@
 // The module's entry points and Global_Library against a small embedded server.
 
 #include "embedded/engine/EngineBackend.h"
-#include "module/DialogosPesquisa.h"
+#include "global/DialogosPesquisa.h"
 #include "module/R81665_SE16149.h"
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 #include "platform/app/Error.h"
 #include "platform/app/FormatSettings.h"
 #include "platform/data/Connection.h"

@@ -1,5 +1,6 @@
 #include "ReportViewer.h"
 
+#include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
 #include "platform/report/XlsxWriter.h"
 

@@ -1,6 +1,7 @@
 #include "ThumbnailStrip.h"
 
 #include "ReportViewer.h"
+#include "platform/report/PagePainter.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
-#include "module/DialogosPesquisa.h"
+#include "global/DialogosPesquisa.h"
 
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 
 #include "search/C_PesquisaGlobal7.h"
 #include "search/C_PesquisaGlobal7Report.h"

@@ -3,7 +3,7 @@
 // is the connection every query of the module runs on; each connect prepares
 // the session (role, language settings, company).
 
-#include "module/StyleRepository.h"
+#include "global/StyleRepository.h"
 
 #include <QImage>
 #include <QList>

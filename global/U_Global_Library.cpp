@@ -1,4 +1,4 @@
-#include "module/U_Global_Library.h"
+#include "global/U_Global_Library.h"
 
 #include "embedded/engine/EngineBackend.h"
 #include "platform/app/Ansi.h"

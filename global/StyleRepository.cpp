@@ -1,4 +1,4 @@
-#include "module/StyleRepository.h"
+#include "global/StyleRepository.h"
 
 namespace {
 const QColor kWhite(0xFF, 0xFF, 0xFF);

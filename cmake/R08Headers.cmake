@@ -1,0 +1,122 @@
+# r08_headers(target [FOLDER dir] [BARE]): what a library shows the targets
+# that link it: the headers of its own folder, by their path from the source
+# root ("platform/data/Query.h"), and no other folder's. Each folder gets a
+# tree of its own headers (links to them) under the build's include/, and that
+# tree is the library's public include directory. A header of a folder that a
+# target does not link is then not found, and the build says so.
+# BARE: its users may also name its headers bare ("Query.h"), as the suites
+# and benchmarks of the lower layers do.
+function(r08_headers target)
+  cmake_parse_arguments(H "BARE" "FOLDER" "" ${ARGN})
+  if(NOT H_FOLDER)
+    set(H_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${H_FOLDER})
+  string(REPLACE "/" "+" key "${rel}")
+  set(root ${PROJECT_BINARY_DIR}/include/${key})
+  # Rebuilt at each configure, so a header removed or renamed leaves no link.
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${rel})
+  file(GLOB headers CONFIGURE_DEPENDS ${H_FOLDER}/*.h)
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${rel}/${name} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  set(scope PUBLIC)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+  if(H_BARE)
+    target_include_directories(${target} ${scope} ${H_FOLDER})
+  endif()
+  set_property(TARGET ${target} PROPERTY R08_HEADER_FOLDER ${rel})
+endfunction()
+
+# The targets of the folders in `dirs`, what each may include (its own
+# folder and the folders of the libraries whose headers it sees) and the
+# folders' layer order, written to `file` for the include check
+# (cmake/CheckIncludes.cmake).
+function(r08_write_include_manifest file)
+  set(dirs ${ARGN})
+  set(text "set(R08_LAYERS ${dirs})\n")
+  set(listed "")
+  set(folders "")
+  foreach(dir IN LISTS dirs)
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      _r08_seen_folders(${target} allowed)
+      get_target_property(sourceDir ${target} SOURCE_DIR)
+      get_target_property(sources ${target} SOURCES)
+      set(files "")
+      foreach(source IN LISTS sources)
+        if(source MATCHES "\\.(cpp|h)$" AND NOT source MATCHES "^\\$<")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${sourceDir} NORMALIZE)
+          cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source}" inside)
+          if(inside AND EXISTS ${source})
+            list(APPEND files ${source})
+          endif()
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES files)
+      string(APPEND text "list(APPEND R08_TARGETS ${target})\n"
+                         "set(R08_ALLOWED_${target} ${allowed})\n"
+                         "set(R08_FILES_${target} ${files})\n")
+      list(APPEND listed ${files})
+      get_target_property(own ${target} R08_HEADER_FOLDER)
+      if(own)
+        list(APPEND folders ${own})
+        list(APPEND allowed_${own} ${allowed})
+      endif()
+    endforeach()
+  endforeach()
+  # A header no target lists answers to what the libraries of its folder link.
+  list(REMOVE_DUPLICATES folders)
+  foreach(own IN LISTS folders)
+    file(GLOB headers ${PROJECT_SOURCE_DIR}/${own}/*.h)
+    if(headers AND listed)
+      list(REMOVE_ITEM headers ${listed})
+    endif()
+    if(headers)
+      set(name headers-of-${own})
+      string(APPEND text "list(APPEND R08_TARGETS ${name})\n"
+                         "set(R08_ALLOWED_${name} ${allowed_${own}})\n"
+                         "set(R08_FILES_${name} ${headers})\n")
+    endif()
+  endforeach()
+  file(WRITE ${file} "${text}")
+endfunction()
+
+# The header folders of the libraries a target sees: those it links, then
+# what they pass on (PUBLIC and INTERFACE, never a library's PRIVATE links).
+function(_r08_seen_folders target out)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  set(seen "")
+  set(folders "")
+  while(queue)
+    list(POP_FRONT queue item)
+    # $<LINK_LIBRARY:WHOLE_ARCHIVE,name> names a library to link whole.
+    if(item MATCHES "^\\$<LINK_LIBRARY:[A-Z_]+,([^>]+)>$")
+      set(item ${CMAKE_MATCH_1})
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(folder ${item} R08_HEADER_FOLDER)
+    if(folder)
+      list(APPEND folders ${folder})
+    endif()
+    get_target_property(passed ${item} INTERFACE_LINK_LIBRARIES)
+    if(passed)
+      list(APPEND queue ${passed})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES folders)
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
