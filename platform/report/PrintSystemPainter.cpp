@@ -2,7 +2,7 @@
 // speaks to the system's own print queues.
 #include "PrintSystem.h"
 
-#include "ReportError.h"
+#include "DocumentWriter.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
