@@ -85,7 +85,12 @@ void TF_RMapeamentoCamaraResfriamentoV7::buildControls()
     auto label = [this](const char* name, const QString& text, const QRect& geometry, Qt::Alignment align) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(geometry);
+        // A right-aligned caption sizes itself to its text and keeps its right
+        // edge, so a wider face than the form was drawn with never cuts it.
+        QRect g = geometry;
+        if (align & Qt::AlignRight)
+            g.setLeft(std::min(g.left(), g.right() + 1 - l->sizeHint().width()));
+        l->setGeometry(g);
         l->setAlignment(align | Qt::AlignVCenter);
         return l;
     };
