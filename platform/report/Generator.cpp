@@ -17,6 +17,14 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
+// Runs the band's event, which may hide it, and says whether it prints.
+bool prepared(Band& band)
+{
+    if (band.beforePrint)
+        band.beforePrint();
+    return band.visible;
+}
+
 // Where a section lays out its bands: its left edge, columns and cursor.
 struct Flow {
     const Section* section = nullptr;
@@ -76,9 +84,7 @@ struct Generator::Private {
         Band* h = f.section->band(BandKind::ColumnHeader);
         if (!h)
             return;
-        if (h->beforePrint)
-            h->beforePrint();
-        if (!h->visible)
+        if (!prepared(*h))
             return;
         const BandLayout bl = pager.layout(*h);
         pager.draw(bl, f.x0 + f.section->columnX(col), f.y);
@@ -145,9 +151,7 @@ struct Generator::Private {
             Band* band = group->continuedHeaderIfAny();
             if (!band || startPage >= pager.page())
                 continue;
-            if (band->beforePrint)
-                band->beforePrint();
-            if (!band->visible)
+            if (!prepared(*band))
                 continue;
             const BandLayout bl = pager.layout(*band);
             pager.draw(bl, pager.left(), top);
@@ -187,9 +191,7 @@ struct Generator::Private {
     {
         if (q->beforeBand)
             q->beforeBand();
-        if (band.beforePrint)
-            band.beforePrint();
-        if (!band.visible)
+        if (!prepared(band))
             return;
         if (sheets && !band.sheetRows.empty())
             sheets->record(band, [this](const Element& e) { return values.valueOf(e, pager.page()); });
