@@ -6,6 +6,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,22 +14,40 @@
 
 namespace report::pdf {
 
+// Every coordinate of every page goes through here: whole numbers of the
+// scaled value, not pow() and a floating-point conversion per number.
 void appendNumber(QByteArray& out, double v, int decimals)
 {
-    char buf[40];
-    const double rounded = std::round(v);
-    if (std::abs(v - rounded) < 0.5 * std::pow(10.0, -decimals)) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(rounded));
+    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = std::clamp(decimals, 0, 6);
+    const double scaled = v * double(kScale[decimals]);
+    char buf[400];   // the widest double written whole
+    if (!(std::abs(scaled) < 9e15)) {      // beyond a long long's exact range: whole anyway
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
         out.append(buf, r.ptr - buf);
         return;
     }
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    char* end = r.ptr;
-    while (end > buf && end[-1] == '0')
-        --end;
-    if (end > buf && end[-1] == '.')
-        --end;
-    out.append(buf, end - buf);
+    const long long n = std::llround(scaled);
+    unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
+    unsigned long long fraction = whole % kScale[decimals];
+    whole /= kScale[decimals];
+    int digits = decimals;
+    while (digits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    char* p = buf + sizeof buf;
+    for (int i = 0; i < digits; ++i, fraction /= 10)
+        *--p = char('0' + fraction % 10);
+    if (digits > 0)
+        *--p = '.';
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (n < 0)
+        *--p = '-';
+    out.append(p, buf + sizeof buf - p);
 }
 
 QByteArray textString(const QString& text)

@@ -5,6 +5,7 @@
 #include "DocumentWriter.h"
 #include "ExportTargets.h"
 #include "Fixtures.h"
+#include "PdfFile.h"
 #include "PdfWriter.h"
 
 #include <QBuffer>
@@ -136,6 +137,36 @@ private slots:
 
     // Every group node becomes a bookmark to its own page, at its height,
     // with a bookmark per page of the chamber under it.
+    // Numbers in page streams: at most the places asked, no trailing zeros,
+    // no "-0", whole numbers without a point.
+    void pdfNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("zero") << 0.0 << 2 << QByteArray("0");
+        QTest::newRow("rounds to zero from below") << -0.004 << 2 << QByteArray("0");
+        QTest::newRow("two places") << 841.89 << 2 << QByteArray("841.89");
+        QTest::newRow("rounded up") << 595.2756 << 2 << QByteArray("595.28");
+        QTest::newRow("trailing zero dropped") << 12.10 << 2 << QByteArray("12.1");
+        QTest::newRow("negative") << -3.5 << 2 << QByteArray("-3.5");
+        QTest::newRow("nearly whole") << 7.0000001 << 2 << QByteArray("7");
+        QTest::newRow("carries into the whole part") << 2.999 << 2 << QByteArray("3");
+        QTest::newRow("leading zero of the places") << 0.05 << 3 << QByteArray("0.05");
+        QTest::newRow("large negative") << -1234567.891 << 2 << QByteArray("-1234567.89");
+        QTest::newRow("no places") << 5.6 << 0 << QByteArray("6");
+        QTest::newRow("past a long long") << 1e20 << 2 << QByteArray("100000000000000000000");
+    }
+    void pdfNumbers()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QByteArray, text);
+        QByteArray out("x ");
+        report::pdf::appendNumber(out, value, decimals);
+        QCOMPARE(out, "x " + text);
+    }
+
     void pdfBookmarks()
     {
         QTemporaryDir dir;
