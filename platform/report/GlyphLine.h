@@ -9,6 +9,7 @@
 #include <QRawFont>
 
 #include <memory>
+#include <vector>
 
 namespace report {
 
@@ -24,6 +25,8 @@ public:
     struct Entry {
         QRawFont raw;
         int id = -1;                // free for the caller (a PDF font's number)
+        std::vector<double> advances;   // by glyph index, once asked; negative: not yet
+        std::vector<quint32> glyphOf;   // by Latin character, once asked
     };
     // The font of `spec` at `pixelSize` device units; raw.isValid() is false
     // when the system has no such font.
@@ -48,6 +51,8 @@ struct GlyphLine {
     QList<quint32> glyphs;
     QList<double> x;                // each glyph's left edge, device units
     qsizetype first = 0;            // the kept glyphs are characters first, first+1, ... of the text
+    std::vector<quint32> textGlyphs;    // of every character of the text, kept ones or not
+    std::vector<double> advances;       // of those glyphs
 };
 
 // Places `p`'s text in the box `r` (device units, `scale` units a mm) by its

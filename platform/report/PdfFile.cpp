@@ -16,17 +16,13 @@ namespace report::pdf {
 
 // Every coordinate of every page goes through here: whole numbers of the
 // scaled value, not pow() and a floating-point conversion per number.
-void appendNumber(QByteArray& out, double v, int decimals)
+char* formatNumber(char* buf, double v, int decimals)
 {
     static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     decimals = std::clamp(decimals, 0, 6);
     const double scaled = v * double(kScale[decimals]);
-    char buf[400];   // the widest double written whole
-    if (!(std::abs(scaled) < 9e15)) {      // beyond a long long's exact range: whole anyway
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
-        out.append(buf, r.ptr - buf);
-        return;
-    }
+    if (!(std::abs(scaled) < 9e15))        // beyond a long long's exact range: whole anyway
+        return std::to_chars(buf, buf + kNumberChars, v, std::chars_format::fixed, 0).ptr;
     const long long n = std::llround(scaled);
     unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
     unsigned long long fraction = whole % kScale[decimals];
@@ -36,18 +32,23 @@ void appendNumber(QByteArray& out, double v, int decimals)
         fraction /= 10;
         --digits;
     }
-    char* p = buf + sizeof buf;
-    for (int i = 0; i < digits; ++i, fraction /= 10)
-        *--p = char('0' + fraction % 10);
-    if (digits > 0)
-        *--p = '.';
-    do {
-        *--p = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
+    char* p = buf;
     if (n < 0)
-        *--p = '-';
-    out.append(p, buf + sizeof buf - p);
+        *p++ = '-';
+    p = std::to_chars(p, buf + kNumberChars, whole).ptr;
+    if (digits > 0) {
+        *p++ = '.';
+        for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+            p[i] = char('0' + fraction % 10);
+        p += digits;
+    }
+    return p;
+}
+
+void appendNumber(QByteArray& out, double v, int decimals)
+{
+    char buf[kNumberChars];
+    out.append(buf, formatNumber(buf, v, decimals) - buf);
 }
 
 QByteArray textString(const QString& text)

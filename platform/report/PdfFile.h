@@ -16,6 +16,9 @@ namespace report::pdf {
 // Appends `v` as a PDF number: whole numbers without a point, others with at
 // most `decimals` places and no trailing zeros.
 void appendNumber(QByteArray& out, double v, int decimals = 2);
+// The same into `buf`, which holds kNumberChars; returns the end.
+constexpr int kNumberChars = 400;      // the widest double written whole
+char* formatNumber(char* buf, double v, int decimals = 2);
 // A text string for the document's dictionaries (titles, bookmarks): UTF-16
 // with its byte-order mark, in hex.
 QByteArray textString(const QString& text);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -312,25 +313,34 @@ private:
         }
         const std::vector<quint16>& widths = m_faces[size_t(font)]->widths;
         static const char hex[] = "0123456789abcdef";
+        // Written into plain memory and appended once: an append per glyph
+        // was a fifth of the page writer's work.
+        constexpr qsizetype kMostPerGlyph = 1 + 24 + 1 + 4;     // '>', a shift, '<', the code
+        const qsizetype start = out.size();
+        out.resize(start + count * kMostPerGlyph);
+        char* w = out.data() + start;
         for (qsizetype i = 0; i < count; ++i) {
             const long shift = std::lround((m_pen - x[i]) * 1000 / size);
             if (shift != 0) {
                 if (m_inHex) {
-                    out.append('>');
+                    *w++ = '>';
                     m_inHex = false;
                 }
-                out.append(QByteArray::number(qlonglong(shift)));
+                w = std::to_chars(w, w + 24, shift).ptr;
                 m_pen -= shift * size / 1000;
             }
             if (!m_inHex) {
-                out.append('<');
+                *w++ = '<';
                 m_inHex = true;
             }
             const quint32 g = glyphs[i];
-            const char code[4] = {hex[(g >> 12) & 15], hex[(g >> 8) & 15], hex[(g >> 4) & 15], hex[g & 15]};
-            out.append(code, 4);
+            *w++ = hex[(g >> 12) & 15];
+            *w++ = hex[(g >> 8) & 15];
+            *w++ = hex[(g >> 4) & 15];
+            *w++ = hex[g & 15];
             m_pen += (g < widths.size() ? widths[g] : 0) * size / 1000;
         }
+        out.resize(w - out.data());
     }
 
     void endString()
@@ -394,8 +404,10 @@ private:
 
     void number(double v)
     {
-        appendNumber(m_out, v);
-        m_out.append(' ');
+        char buf[pdf::kNumberChars + 1];
+        char* end = pdf::formatNumber(buf, v);
+        *end++ = ' ';
+        m_out.append(buf, end - buf);
     }
 
     void point(const QPointF& p)
