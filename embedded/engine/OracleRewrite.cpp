@@ -7,6 +7,7 @@
 #include "BranchTypes.h"
 #include "FunctionForms.h"
 #include "OuterJoinMarks.h"
+#include "RewriteTokens.h"
 
 #include "ServerContract.h"
 
@@ -19,16 +20,8 @@
 namespace embedded::engine {
 
 using namespace data::sql;
-using data::DatabaseError;
 
 namespace {
-
-Token word(const QString& s) { return {TokenKind::Word, s}; }
-Token op(const QString& s) { return {TokenKind::Op, s}; }
-Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
-Token number(int n) { return {TokenKind::Number, QString::number(n)}; }
-
-[[noreturn]] void fail(const QString& message) { throw DatabaseError(message); }
 
 // Significant tokens from `from` on, as indices.
 std::vector<int> significant(const Tokens& t, int from = 0)
@@ -37,25 +30,6 @@ std::vector<int> significant(const Tokens& t, int from = 0)
     for (int i = from; i < int(t.size()); ++i)
         if (t[i].isSignificant()) out.push_back(i);
     return out;
-}
-
-// Reads a dotted name starting at token i. Returns the index of its last part
-// and fills the dotted upper-case name; parts are Words or quoted identifiers.
-int readChain(const Tokens& t, int i, QString* dotted, bool* allWords)
-{
-    int last = i;
-    *dotted = t[i].kind == TokenKind::Word ? t[i].text.toUpper() : unquote(t[i]);
-    *allWords = t[i].kind == TokenKind::Word;
-    for (;;) {
-        const int dot = nextSignificant(t, last + 1);
-        if (dot < 0 || !t[dot].isOp(u".")) break;
-        const int part = nextSignificant(t, dot + 1);
-        if (part < 0 || (t[part].kind != TokenKind::Word && t[part].kind != TokenKind::QuotedIdent)) break;
-        *allWords = *allWords && t[part].kind == TokenKind::Word;
-        *dotted += QLatin1Char('.') + (t[part].kind == TokenKind::Word ? t[part].text.toUpper() : unquote(t[part]));
-        last = part;
-    }
-    return last;
 }
 
 Rewritten setRole(const Tokens& t)
@@ -271,13 +245,6 @@ bool isSessionDateLiteral(const Token& t)
     return parts[0].size() <= 2 && parts[1].size() <= 2;
 }
 
-bool isComparison(const Token& t)
-{
-    return t.kind == TokenKind::Op
-        && (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"<" || t.text == u"<="
-            || t.text == u">" || t.text == u">=");
-}
-
 // Oracle reads "DATA = '05/03/2026'" through the session's date format when
 // DATA is a date. A column compared with such a text gets the text through
 // ORA_IMPLICIT_DATE, which converts it only when the column's value is a date.
@@ -318,9 +285,6 @@ Tokens implicitDateLiterals(Tokens t)
     return t;
 }
 
-bool isAdditive(const Token& t) { return t.isOp(u"+") || t.isOp(u"-") || t.isOp(u"||"); }
-bool isMultiplicative(const Token& t) { return t.isOp(u"*") || t.isOp(u"/"); }
-
 // A "+" or "-" with an operand before it; otherwise it is a sign.
 bool isBinary(const Tokens& t, int op)
 {
@@ -328,8 +292,6 @@ bool isBinary(const Tokens& t, int op)
     const int p = prevSignificant(t, op - 1);
     return p >= 0 && endsOperand(t[p]);
 }
-
-[[noreturn]] void missingExpression() { fail(QStringLiteral("ORA-00936: missing expression")); }
 
 // First token of the term (signs and "*", "/" included) that ends before `op`.
 int termStart(const Tokens& t, int op)
@@ -368,17 +330,6 @@ int termEnd(const Tokens& t, int op, int* start)
         if (e < 0) missingExpression();
     }
     return e;
-}
-
-Tokens call(const QString& name, const std::vector<Tokens>& args)
-{
-    Tokens out{word(name), op(QStringLiteral("("))};
-    for (size_t k = 0; k < args.size(); ++k) {
-        if (k) { out.push_back(op(QStringLiteral(","))); out.push_back(space()); }
-        out.insert(out.end(), args[k].begin(), args[k].end());
-    }
-    out.push_back(op(QStringLiteral(")")));
-    return out;
 }
 
 // "+", "-" and "||" share one precedence on Oracle and group left:
@@ -484,19 +435,14 @@ Tokens numericComparisons(Tokens t)
 // "ORA_LISTAGG(x, ', ', 1, k)": the sort flags before each key.
 Tokens rewriteListagg(Tokens t)
 {
-    for (int i = 0; i < int(t.size()); ++i) {
-        if (!t[i].isWord(u"LISTAGG")) continue;
-        const int open = nextSignificant(t, i + 1);
-        if (open < 0 || !t[open].isOp(u"(")) continue;
-        const int close = matchingClose(t, open);
-        if (close < 0) continue;
-        const auto args = splitTopLevel(t, open + 1, close);
+    forEachCall(t, {u"LISTAGG"}, ScanOrder::LeftToRight, [&t](const Call& c) {
+        const auto args = splitTopLevel(t, c.open + 1, c.close);
         if (args.empty() || args.size() > 2) fail(QStringLiteral("ORA-00909: invalid number of arguments"));
         std::vector<Tokens> callArgs{Tokens(t.begin() + args[0].first, t.begin() + args[0].second),
                                      args.size() > 1 ? Tokens(t.begin() + args[1].first, t.begin() + args[1].second)
                                                      : Tokens{word(QStringLiteral("NULL"))}};
-        int last = close;
-        const int within = nextSignificant(t, close + 1);
+        int last = c.close;
+        const int within = nextSignificant(t, c.close + 1);
         if (within >= 0 && t[within].isWord(u"WITHIN")) {
             const int group = nextSignificant(t, within + 1);
             const int o = group < 0 ? -1 : nextSignificant(t, group + 1);
@@ -520,9 +466,9 @@ Tokens rewriteListagg(Tokens t)
         if (over >= 0 && t[over].isWord(u"OVER"))
             fail(QStringLiteral("LISTAGG as an analytic function (OVER) is not supported by the embedded engine"));
         const Tokens replaced = call(QStringLiteral("ORA_LISTAGG"), callArgs);
-        t.erase(t.begin() + i, t.begin() + last + 1);
-        t.insert(t.begin() + i, replaced.begin(), replaced.end());
-    }
+        t.erase(t.begin() + c.name, t.begin() + last + 1);
+        t.insert(t.begin() + c.name, replaced.begin(), replaced.end());
+    });
     return t;
 }
 
@@ -712,11 +658,9 @@ bool endsCondition(const Tokens& t, int i)
 // for a whole condition between ON, WHERE or AND and the end of the condition.
 Tokens nvlJoinAlternatives(Tokens t)
 {
-    for (int i = 0; i < int(t.size()); ++i) {
-        if (!t[i].isWord(u"NVL")) continue;
-        const int eq = prevSignificant(t, i - 1);
-        const int open = nextSignificant(t, i + 1);
-        if (eq < 0 || !t[eq].isOp(u"=") || open < 0 || !t[open].isOp(u"(")) continue;
+    forEachCall(t, {u"NVL"}, ScanOrder::LeftToRight, [&t](const Call& c) {
+        const int eq = prevSignificant(t, c.name - 1);
+        if (eq < 0 || !t[eq].isOp(u"=")) return;
         // x: the chain before "=", itself right after ON, WHERE or AND.
         int xStart = prevSignificant(t, eq - 1);
         while (xStart >= 0) {
@@ -727,17 +671,16 @@ Tokens nvlJoinAlternatives(Tokens t)
         }
         int xEnd = -1, aEnd = -1, bEnd = -1;
         const Tokens x = columnChain(t, xStart, &xEnd);
-        if (x.empty() || xEnd != prevSignificant(t, eq - 1)) continue;
+        if (x.empty() || xEnd != prevSignificant(t, eq - 1)) return;
         const int before = prevSignificant(t, xStart - 1);
-        if (before < 0 || !(t[before].isWord(u"ON") || t[before].isWord(u"WHERE") || t[before].isWord(u"AND"))) continue;
-        const Tokens a = columnChain(t, nextSignificant(t, open + 1), &aEnd);
-        if (a.empty()) continue;
+        if (before < 0 || !(t[before].isWord(u"ON") || t[before].isWord(u"WHERE") || t[before].isWord(u"AND"))) return;
+        const Tokens a = columnChain(t, nextSignificant(t, c.open + 1), &aEnd);
+        if (a.empty()) return;
         const int comma = nextSignificant(t, aEnd + 1);
-        if (comma < 0 || !t[comma].isOp(u",")) continue;
+        if (comma < 0 || !t[comma].isOp(u",")) return;
         const Tokens b = columnChain(t, nextSignificant(t, comma + 1), &bEnd);
-        if (b.empty()) continue;
-        const int close = nextSignificant(t, bEnd + 1);
-        if (close < 0 || !t[close].isOp(u")") || !endsCondition(t, nextSignificant(t, close + 1))) continue;
+        if (b.empty()) return;
+        if (nextSignificant(t, bEnd + 1) != c.close || !endsCondition(t, nextSignificant(t, c.close + 1))) return;
 
         Tokens extra{space(), word(QStringLiteral("AND")), space(), op(QStringLiteral("("))};
         const auto equals = [&](const Tokens& lhs) {
@@ -749,9 +692,8 @@ Tokens nvlJoinAlternatives(Tokens t)
         extra.insert(extra.end(), {space(), word(QStringLiteral("OR")), space()});
         equals(b);
         extra.push_back(op(QStringLiteral(")")));
-        t.insert(t.begin() + close + 1, extra.begin(), extra.end());
-        i = close + int(extra.size());
-    }
+        t.insert(t.begin() + c.close + 1, extra.begin(), extra.end());
+    });
     return t;
 }
 
