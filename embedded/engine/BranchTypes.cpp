@@ -2,6 +2,7 @@
 
 #include "ExpressionTypes.h"
 #include "QueryBlocks.h"
+#include "RewriteTokens.h"
 
 #include "platform/data/DatabaseError.h"
 
@@ -83,13 +84,9 @@ Tokens branchTypes(Tokens t)
 {
     for (int i = int(t.size()) - 1; i >= 0; --i) {
         if (t[i].isWord(u"CASE")) { sameType(t, caseResults(t, i)); continue; }
-        if (t[i].kind != TokenKind::Word) continue;
-        const int open = nextSignificant(t, i + 1);
-        const int before = prevSignificant(t, i - 1);
-        if (open < 0 || !t[open].isOp(u"(") || (before >= 0 && t[before].isOp(u"."))) continue;
-        const int close = matchingClose(t, open);
-        if (close < 0) continue;
-        const auto args = splitTopLevel(t, open + 1, close);
+        const auto c = callAt(t, i);
+        if (!c || c->qualified) continue;
+        const auto args = splitTopLevel(t, c->open + 1, c->close);
         if (t[i].isWord(u"COALESCE")) {
             sameType(t, args);
         } else if (t[i].isWord(u"NVL") && args.size() == 2) {

@@ -1,0 +1,19 @@
+#pragma once
+// Passes about rows: how many a query gives (ROWNUM), in which order (NULLs
+// among the values), and values gathered from many (LISTAGG, a subquery
+// used as a value).
+
+#include "platform/data/SqlTokenizer.h"
+
+namespace embedded::engine {
+
+// LISTAGG with its WITHIN GROUP as ORA_LISTAGG.
+data::sql::Tokens rewriteListagg(data::sql::Tokens t);
+// "ROWNUM <= n" as LIMIT, ROWNUM elsewhere as a row number; refuses what LIMIT cannot answer alike.
+data::sql::Tokens rewriteRownum(data::sql::Tokens t);
+// A single-column subquery used as a value through ORA_SCALAR (ORA-01427 for a second row).
+data::sql::Tokens scalarSubqueries(data::sql::Tokens t);
+// Each sort key without NULLS FIRST/LAST gets Oracle's place for NULL.
+data::sql::Tokens oracleNullOrder(data::sql::Tokens t);
+
+} // namespace embedded::engine
