@@ -4,7 +4,11 @@
 // earlier slaughter days of ordinary size. Prints wall and CPU time, peak
 // memory, statements run, pages, PDF size and where the time went.
 //
-//   bench_camara [--heads 3000,12000,20000] [--history 120] [--runs 3] [--work DIR]
+//   bench_camara [--heads 3000,12000,20000] [--history 120] [--runs 3] [--work DIR] [--module PATH]
+//
+// --module runs another build's module in this build's host, so that two
+// builds are compared on the same databases, e.g. a copy of libR08.so kept
+// from before a change.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -110,12 +114,23 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("runs"), QStringLiteral("Runs per case; the median is printed."), QStringLiteral("N"), QStringLiteral("3")});
     p.addOption({QStringLiteral("work"), QStringLiteral("Folder for the databases (kept and reused)."), QStringLiteral("DIR"),
                  buildDir() + QStringLiteral("/bench-camara")});
+    p.addOption({QStringLiteral("module"), QStringLiteral("The module the host loads (default: this build's)."), QStringLiteral("PATH")});
     p.process(app);
     const QString work = p.value(QStringLiteral("work"));
     QDir().mkpath(work);
     const QString maker = buildDir() + QStringLiteral("/embedded/make-demo-db");
     const QString host = buildDir() + QStringLiteral("/host/erp-host");
     const int runs = std::max(1, p.value(QStringLiteral("runs")).toInt());
+    QStringList moduleArgs;
+    if (p.isSet(QStringLiteral("module"))) {
+        const QFileInfo module(p.value(QStringLiteral("module")));
+        if (!module.isFile()) {
+            std::fprintf(stderr, "bench_camara: no module at %s\n", qPrintable(module.filePath()));
+            return 1;
+        }
+        moduleArgs = {QStringLiteral("--module"), module.absoluteFilePath()};
+        std::printf("module: %s\n", qPrintable(module.absoluteFilePath()));
+    }
 
     std::printf("%-7s %-8s %8s %8s %8s %6s %6s %8s\n", "sides", "history", "wall s", "cpu s", "peak MB", "stmts", "pages", "PDF KB");
     for (const QString& h : p.value(QStringLiteral("heads")).split(QLatin1Char(','))) {
@@ -148,8 +163,9 @@ int main(int argc, char** argv)
             std::vector<double> wall, cpu, peak;
             Run last;
             for (int i = 0; i < runs; ++i) {
-                last = runHost({host, QStringLiteral("--server"), db, QStringLiteral("--pdf"), pdf, QStringLiteral("--line"), QStringLiteral("1"),
-                                QStringLiteral("--date"), QStringLiteral("05/03/2026")},
+                last = runHost(QStringList{host} + moduleArgs
+                                   + QStringList{QStringLiteral("--server"), db, QStringLiteral("--pdf"), pdf, QStringLiteral("--line"),
+                                                 QStringLiteral("1"), QStringLiteral("--date"), QStringLiteral("05/03/2026")},
                                env, timings);
                 if (!last.ok) {
                     std::fprintf(stderr, "erp-host failed:\n%s\n", qPrintable(last.output));

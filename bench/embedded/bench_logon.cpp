@@ -1,7 +1,9 @@
 // Figures of a logon to the embedded server: the password checks alone (the
 // user's and the role's), in the old servers' scheme (PBKDF2-HMAC-SHA-256,
-// 20,000 iterations) and in Argon2id, and a whole connect as the module makes
-// it (files checked and attached, logon, SET ROLE), median of 20 each.
+// 20,000 iterations) and in Argon2id, the first check of a hash and the
+// remembered one a second session makes; and a whole connect as the module
+// makes it (files checked and attached, logon, SET ROLE): the process's first,
+// which pays both Argon2id checks, and the later ones, median of 20 each.
 //
 //   build/bench/embedded/bench_logon [connects]
 #include "Connection.h"
@@ -23,14 +25,22 @@ using namespace embedded;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& f)
+double elapsedMs(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// `prepare` runs before each timed run, untimed.
+double medianMs(int runs, const std::function<void()>& f, const std::function<void()>& prepare = {})
 {
     std::vector<double> ms;
-    QElapsedTimer t;
     for (int i = 0; i < runs; ++i) {
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (prepare)
+            prepare();
+        ms.push_back(elapsedMs(f));
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
@@ -53,11 +63,19 @@ int main(int argc, char** argv)
     std::printf("Password checks per logon (user and role), median of %d:\n", runs);
     std::printf("  PBKDF2-HMAC-SHA-256, 20,000 iterations  %8.1f ms\n",
                 medianMs(runs, [&] { password::verify(QStringLiteral("demo"), old); password::verify(QStringLiteral("demo"), old); }));
-    std::printf("  Argon2id, 19 MiB, 2 passes              %8.1f ms\n",
+    // A process remembers a check that succeeded: fresh hashes for each run
+    // give the first check's cost, the one a process's first logon pays.
+    password::Hash user, rolePassword;
+    std::printf("  Argon2id, 19 MiB, 2 passes, first check %8.1f ms\n",
+                medianMs(
+                    runs, [&] { password::verify(QStringLiteral("demo"), user); password::verify(QStringLiteral("demo"), rolePassword); },
+                    [&] { user = password::make(QStringLiteral("demo")); rolePassword = password::make(QStringLiteral("demo")); }));
+    password::verify(QStringLiteral("demo"), current);
+    std::printf("  Argon2id, remembered (second session)   %8.1f ms\n",
                 medianMs(runs, [&] { password::verify(QStringLiteral("demo"), current); password::verify(QStringLiteral("demo"), current); }));
 
     registerEngine();
-    std::printf("Connect as the module does (files, logon, SET ROLE), median of %d: %.1f ms\n", runs, medianMs(runs, [&] {
+    const auto connect = [&] {
         data::Connection c(QStringLiteral("bench"));
         c.setParam(QStringLiteral("Database"), dir);
         c.setParam(QStringLiteral("User_Name"), QStringLiteral("DEMO"));
@@ -66,6 +84,9 @@ int main(int argc, char** argv)
         data::Query q(&c);
         q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + role);
         q.execSql();
-    }));
+    };
+    std::printf("Connect as the module does (files, logon, SET ROLE):\n");
+    std::printf("  the process's first                     %8.1f ms\n", elapsedMs(connect));
+    std::printf("  later ones, median of %-3d               %8.1f ms\n", runs, medianMs(runs, connect));
     return 0;
 }
