@@ -3,6 +3,7 @@
 #include "OracleDateFormat.h"
 #include "OracleValues.h"
 #include "QueryBlocks.h"
+#include "RewriteTokens.h"
 
 #include "platform/data/DatabaseError.h"
 #include "platform/data/TypeMap.h"
@@ -19,8 +20,6 @@ using namespace data::sql;
 
 namespace {
 
-Token word(const QString& s) { return {TokenKind::Word, s}; }
-Token op(const QString& s) { return {TokenKind::Op, s}; }
 Token literal(const QString& s) { return {TokenKind::String, u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''}; }
 
 QString nameOf(const Token& t) { return t.kind == TokenKind::Word ? t.text.toUpper() : unquote(t); }

@@ -1,6 +1,7 @@
 #include "OuterJoinMarks.h"
 
 #include "QueryBlocks.h"
+#include "RewriteTokens.h"
 
 #include "platform/data/DatabaseError.h"
 
@@ -15,9 +16,6 @@ using namespace data::sql;
 using data::DatabaseError;
 
 namespace {
-
-Token word(const QString& s) { return {TokenKind::Word, s}; }
-Token space() { return {TokenKind::Space, QStringLiteral(" ")}; }
 
 [[noreturn]] void fail(const char* message) { throw DatabaseError(QString::fromUtf8(message)); }
 
