@@ -77,13 +77,14 @@ Deflater::~Deflater()
     libdeflate_free_compressor(m_compressor);
 }
 
+// Pages wait for their turn to be written: each keeps only what deflate
+// made of it, not the bound it was compressed into (about the page's own size).
 QByteArray Deflater::operator()(const QByteArray& data)
 {
-    QByteArray out(qsizetype(libdeflate_zlib_compress_bound(m_compressor, size_t(data.size()))), Qt::Uninitialized);
+    m_scratch.resize(libdeflate_zlib_compress_bound(m_compressor, size_t(data.size())));
     const size_t size =
-        libdeflate_zlib_compress(m_compressor, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
-    out.truncate(qsizetype(size));
-    return out;
+        libdeflate_zlib_compress(m_compressor, data.constData(), size_t(data.size()), m_scratch.data(), m_scratch.size());
+    return QByteArray(m_scratch.data(), qsizetype(size));
 }
 
 File::File(QIODevice& out) : m_out(out)

@@ -33,6 +33,7 @@ public:
 
 private:
     libdeflate_compressor* m_compressor;
+    std::vector<char> m_scratch;    // the bound, reused: results are copied out at their size
 };
 
 class File {
