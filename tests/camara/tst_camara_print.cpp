@@ -9,6 +9,7 @@
 #include "ChamberFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PrintQueue.h"
+#include "tests/support/PreviewParts.h"
 #include "forms/U_Preview7.h"
 #include "module/R81665_SE16149.h"
 #include "platform/app/Error.h"
@@ -126,8 +127,8 @@ class TestCamaraPrint : public QObject {
                 auto* preview = qobject_cast<TCF_Preview7*>(w);
                 if (!preview || !preview->isExecuted())
                     return false;
-                preview->B_Imprime->click();
-                *status = preview->L_Status->text();
+                PreviewParts(*preview).B_Imprime->click();
+                *status = PreviewParts(*preview).L_Status->text();
                 preview->close();
                 return true;
             });
