@@ -39,7 +39,7 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
-enum class Glyph { First, Prior, Next, Last, Print, Exit };
+enum class Glyph { None, First, Prior, Next, Last, Print, Exit };
 
 // Button images drawn at run time: no image files to ship.
 QIcon drawGlyph(Glyph g, int size)
@@ -64,6 +64,7 @@ QIcon drawGlyph(Glyph g, int size)
         p.fillPath(path, kNavy);
     };
     switch (g) {
+    case Glyph::None: break;
     case Glyph::First:
         p.fillRect(QRectF(s * 0.2, s * 0.22, s * 0.09, s * 0.56), kNavy);
         triangle(s * 0.32, true);
@@ -115,20 +116,12 @@ QIcon glyph(Glyph g, int size)
     return *it;
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint, Glyph g, QSize size,
-                         int iconSize)
-{
-    auto* b = new widgets::SpeedButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setIcon(glyph(g, iconSize));
-    b->setIconSize(QSize(iconSize, iconSize));
-    b->setFixedSize(size);
-    b->setAutoRaise(true);
-    // Speed buttons never take the focus: the page field stays the first stop.
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+// How a toolbar button looks.
+enum class Look {
+    Large,  // 65 x 50: a 26-pixel glyph over its caption, bold, in navy
+    Small,  // 25 x 25: an 18-pixel glyph alone
+    Text,   // 25 high: its caption alone
+};
 
 QFrame* groupPanel(QWidget* parent, const char* name, const QString& caption, int width)
 {
@@ -176,21 +169,20 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    buildToolBar();
-    root->addWidget(toolBar);
+    root->addWidget(buildToolBar());
 
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->setChildrenCollapsible(true);
-    viewer = new report::ReportViewer(splitter);
-    viewer->setObjectName(QStringLiteral("ppViewer1"));
-    viewer->setBackgroundColor(palette().color(QPalette::Dark));
-    viewer->setPageColor(palette().color(QPalette::Base));
-    viewer->setDeadSpace(30);
-    viewer->setZoomSetting(report::ReportViewer::ZoomSetting::PageWidth);
+    m_viewer = new report::ReportViewer(splitter);
+    m_viewer->setObjectName(QStringLiteral("ppViewer1"));
+    m_viewer->setBackgroundColor(palette().color(QPalette::Dark));
+    m_viewer->setPageColor(palette().color(QPalette::Base));
+    m_viewer->setDeadSpace(30);
+    m_viewer->setZoomSetting(report::ReportViewer::ZoomSetting::PageWidth);
     // Outline and thumbnails at the left of the page, both shown on opening.
-    outlinePanel = new report::OutlinePanel(viewer, splitter);
-    thumbnails = new report::ThumbnailStrip(viewer, splitter);
+    outlinePanel = new report::OutlinePanel(m_viewer, splitter);
+    thumbnails = new report::ThumbnailStrip(m_viewer, splitter);
     splitter->insertWidget(0, outlinePanel);
     splitter->insertWidget(1, thumbnails);
     splitter->setStretchFactor(0, 0);
@@ -199,11 +191,11 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
     splitter->setSizes({200, 160, 581});
     root->addWidget(splitter, 1);
 
-    findBar = new report::FindBar(viewer, this);
+    findBar = new report::FindBar(m_viewer, this);
     findBar->hide();
     root->addWidget(findBar);
 
-    statusBar = new QFrame(this);
+    auto* statusBar = new QFrame(this);
     statusBar->setObjectName(QStringLiteral("Panel1"));
     statusBar->setFixedHeight(15);
     L_Status = new QLabel(QStringLiteral("..."), statusBar);
@@ -231,15 +223,15 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
 
     buildMenu();
 
-    connect(viewer, &report::ReportViewer::pageChanged, this, [this] { viewerPageChange(); });
-    connect(viewer, &report::ReportViewer::statusChanged, this, [this] { viewerStatusChange(); });
-    connect(viewer, &report::ReportViewer::generatingChanged, this, &TCF_Preview7::generatingChanged);
-    connect(viewer, &report::ReportViewer::documentChanged, this, [this] {
+    connect(m_viewer, &report::ReportViewer::pageChanged, this, [this] { viewerPageChange(); });
+    connect(m_viewer, &report::ReportViewer::statusChanged, this, [this] { viewerStatusChange(); });
+    connect(m_viewer, &report::ReportViewer::generatingChanged, this, &TCF_Preview7::generatingChanged);
+    connect(m_viewer, &report::ReportViewer::documentChanged, this, [this] {
         // A report without outline nodes shows no empty outline panel.
-        const bool outline = !viewer->document() || !viewer->document()->outline().empty();
+        const bool outline = !m_viewer->document() || !m_viewer->document()->outline().empty();
         B_Indice->setEnabled(outline);
         outlinePanel->setVisible(outline && B_Indice->isChecked());
-        if (outline && viewer->document()) {
+        if (outline && m_viewer->document()) {
             // Wide enough for whole chamber names, up to a third of the window.
             QList<int> sizes = splitter->sizes();
             const int wanted = std::min(outlinePanel->fittingWidth(), std::max(200, width() / 3));
@@ -262,27 +254,74 @@ TCF_Preview7::TCF_Preview7(QWidget* owner)
 
 TCF_Preview7::~TCF_Preview7() = default;
 
-void TCF_Preview7::buildToolBar()
+// One row of the toolbar's table.
+struct TCF_Preview7::ToolButton {
+    const char* name;             // object name
+    QString caption;
+    QString hint;
+    Glyph glyph;
+    Look look;
+    void (TCF_Preview7::*handler)();
+    QToolButton* TCF_Preview7::*keep = nullptr;   // where the handlers reach it, if they do
+    bool toggle = false;          // checkable, checked at first
+};
+
+// The buttons of a table, children of `parent`, in a row for the caller to
+// place; each click runs its handler.
+QHBoxLayout* TCF_Preview7::addButtons(QWidget* parent, std::initializer_list<ToolButton> buttons, int spacing)
 {
-    toolBar = new QWidget(this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    for (const ToolButton& spec : buttons) {
+        QToolButton* b = spec.look == Look::Text ? new QToolButton(parent) : new widgets::SpeedButton(parent);
+        b->setObjectName(QLatin1String(spec.name));
+        b->setToolTip(spec.hint);
+        b->setAutoRaise(true);
+        // Toolbar buttons never take the focus: the page field stays the first stop.
+        b->setFocusPolicy(Qt::NoFocus);
+        if (spec.look == Look::Text) {
+            b->setText(spec.caption);
+            b->setFixedHeight(25);
+        } else {
+            const int icon = spec.look == Look::Large ? 26 : 18;
+            b->setIcon(glyph(spec.glyph, icon));
+            b->setIconSize(QSize(icon, icon));
+            b->setFixedSize(spec.look == Look::Large ? QSize(65, 50) : QSize(25, 25));
+        }
+        if (spec.look == Look::Large) {
+            b->setText(spec.caption);
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            QFont bf = b->font();
+            bf.setBold(true);
+            b->setFont(bf);
+            QPalette pal = b->palette();
+            pal.setColor(QPalette::ButtonText, kNavy);
+            b->setPalette(pal);
+        }
+        if (spec.toggle) {
+            b->setCheckable(true);
+            b->setChecked(true);
+        }
+        if (spec.keep)
+            this->*spec.keep = b;
+        connect(b, &QToolButton::clicked, this, [this, handler = spec.handler] { (this->*handler)(); });
+        row->addWidget(b);
+    }
+    return row;
+}
+
+QWidget* TCF_Preview7::buildToolBar()
+{
+    auto* toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setFixedHeight(55);
     auto* outer = new QVBoxLayout(toolBar);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(0);
-    outer->addLayout(row);
-    auto* edge = new QFrame(toolBar);
-    edge->setFrameShape(QFrame::HLine);
-    edge->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(edge);
 
     // The page field comes first in the focus chain, so it is created first.
     toolGroups = new QFrame(toolBar);
     toolGroups->setObjectName(QStringLiteral("Panel4"));
-    toolGroups->setFixedSize(543, 50);
     pagingGroup = groupPanel(toolGroups, "Panel2", QStringLiteral("Paginação"), 155);
     pageField = new TNumEdit(pagingGroup);
     pageField->setObjectName(QStringLiteral("NumEdit1"));
@@ -301,21 +340,20 @@ void TCF_Preview7::buildToolBar()
     pageField->setToolTip(QStringLiteral("Ir para a página ..."));
     pageField->setFocusPolicy(Qt::StrongFocus);
 
-    firstPageButton = speedButton(pagingGroup, "SpeedButton3", QStringLiteral("Primeira página"), Glyph::First, {25, 25}, 18);
-    priorPageButton = speedButton(pagingGroup, "SpeedButton4", QStringLiteral("Página anterior"), Glyph::Prior, {25, 25}, 18);
-    nextPageButton = speedButton(pagingGroup, "SpeedButton5", QStringLiteral("Próxima página"), Glyph::Next, {25, 25}, 18);
-    lastPageButton = speedButton(pagingGroup, "SpeedButton6", QStringLiteral("Última página"), Glyph::Last, {25, 25}, 18);
-    auto* paging = new QHBoxLayout;
-    paging->setSpacing(1);
-    paging->addWidget(firstPageButton);
-    paging->addWidget(priorPageButton);
-    paging->addWidget(pageField);
-    paging->addWidget(nextPageButton);
-    paging->addWidget(lastPageButton);
+    const auto page = [](const char* name, const QString& hint, Glyph g, void (TCF_Preview7::*handler)()) {
+        return ToolButton{name, QString(), hint, g, Look::Small, handler};
+    };
+    QHBoxLayout* paging = addButtons(pagingGroup, {
+        page("SpeedButton3", QStringLiteral("Primeira página"), Glyph::First, &TCF_Preview7::firstPageButtonClick),
+        page("SpeedButton4", QStringLiteral("Página anterior"), Glyph::Prior, &TCF_Preview7::priorPageButtonClick),
+        page("SpeedButton5", QStringLiteral("Próxima página"), Glyph::Next, &TCF_Preview7::nextPageButtonClick),
+        page("SpeedButton6", QStringLiteral("Última página"), Glyph::Last, &TCF_Preview7::lastPageButtonClick),
+    }, 1);
+    paging->insertWidget(2, pageField);
     paging->addStretch();
     static_cast<QVBoxLayout*>(pagingGroup->layout())->addLayout(paging);
 
-    zoomGroup = groupPanel(toolGroups, "Panel3", QStringLiteral("Zoom"), 138);
+    QFrame* zoomGroup = groupPanel(toolGroups, "Panel3", QStringLiteral("Zoom"), 138);
     zoomList = new QComboBox(zoomGroup);
     zoomList->setObjectName(QStringLiteral("TelmorComboBox1"));
     zoomList->setEditable(false);
@@ -328,85 +366,61 @@ void TCF_Preview7::buildToolBar()
     zoomList->setMaxVisibleItems(9);
     static_cast<QVBoxLayout*>(zoomGroup->layout())->addWidget(zoomList);
     static_cast<QVBoxLayout*>(zoomGroup->layout())->addStretch();
+    connect(zoomList, &QComboBox::activated, this, &TCF_Preview7::zoomListChange);
+
+    // Outline, thumbnails, find and exports: a third group in the room the
+    // window's two leave.
+    QFrame* tools = groupPanel(toolGroups, "Panel5", QStringLiteral("Relatório"), 246);
+    const auto tool = [](const char* name, const QString& caption, const QString& hint,
+                         void (TCF_Preview7::*handler)(), QToolButton* TCF_Preview7::*keep = nullptr, bool toggle = false) {
+        return ToolButton{name, caption, hint, Glyph::None, Look::Text, handler, keep, toggle};
+    };
+    QHBoxLayout* toolRow = addButtons(tools, {
+        tool("B_Indice", QStringLiteral("Índice"), QStringLiteral("Mostrar ou ocultar o índice do relatório"),
+             &TCF_Preview7::B_IndiceClick, &TCF_Preview7::B_Indice, true),
+        tool("B_Miniaturas", QStringLiteral("Miniaturas"), QStringLiteral("Mostrar ou ocultar as miniaturas das páginas"),
+             &TCF_Preview7::B_MiniaturasClick, &TCF_Preview7::B_Miniaturas, true),
+        tool("B_Localizar", QStringLiteral("Localizar"), QStringLiteral("Localizar texto no relatório (Ctrl+F)"),
+             &TCF_Preview7::B_LocalizarClick),
+        tool("B_ExportaPDF", QStringLiteral("PDF"), QStringLiteral("Exportar o relatório para PDF"),
+             &TCF_Preview7::B_ExportaPDFClick, &TCF_Preview7::B_ExportaPDF),
+        tool("B_Planilha", QStringLiteral("Planilha"), QStringLiteral("Exportar o relatório para planilha (.xlsx)"),
+             &TCF_Preview7::B_PlanilhaClick, &TCF_Preview7::B_Planilha),
+    }, 1);
+    toolRow->addStretch();
+    static_cast<QVBoxLayout*>(tools->layout())->addLayout(toolRow);
 
     auto* groups = new QHBoxLayout(toolGroups);
     groups->setContentsMargins(0, 0, 0, 0);
     groups->setSpacing(2);
     groups->addWidget(pagingGroup);
     groups->addWidget(zoomGroup);
-
-    // Outline, thumbnails, find and exports: a third group in the room the
-    // window's two leave.
-    auto* tools = groupPanel(toolGroups, "Panel5", QStringLiteral("Relatório"), 246);
-    auto extra = [tools](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(tools);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedHeight(25);
-        return b;
-    };
-    B_Indice = extra("B_Indice", QStringLiteral("Índice"), QStringLiteral("Mostrar ou ocultar o índice do relatório"));
-    B_Indice->setCheckable(true);
-    B_Indice->setChecked(true);
-    B_Miniaturas = extra("B_Miniaturas", QStringLiteral("Miniaturas"),
-                         QStringLiteral("Mostrar ou ocultar as miniaturas das páginas"));
-    B_Miniaturas->setCheckable(true);
-    B_Miniaturas->setChecked(true);
-    B_Localizar = extra("B_Localizar", QStringLiteral("Localizar"), QStringLiteral("Localizar texto no relatório (Ctrl+F)"));
-    B_ExportaPDF = extra("B_ExportaPDF", QStringLiteral("PDF"), QStringLiteral("Exportar o relatório para PDF"));
-    B_Planilha = extra("B_Planilha", QStringLiteral("Planilha"), QStringLiteral("Exportar o relatório para planilha (.xlsx)"));
-    auto* toolRow = new QHBoxLayout;
-    toolRow->setSpacing(1);
-    toolRow->addWidget(B_Indice);
-    toolRow->addWidget(B_Miniaturas);
-    toolRow->addWidget(B_Localizar);
-    toolRow->addWidget(B_ExportaPDF);
-    toolRow->addWidget(B_Planilha);
-    toolRow->addStretch();
-    static_cast<QVBoxLayout*>(tools->layout())->addLayout(toolRow);
     groups->addWidget(tools);
     groups->addStretch();
+    // As wide as its groups: the page field widens it with the paging group.
+    toolGroups->setFixedSize(groups->sizeHint().width(), 50);
 
-    B_Sair = speedButton(toolBar, "B_Sair", QStringLiteral("Fechar a janela"), Glyph::Exit, {65, 50}, 26);
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Imprime = speedButton(toolBar, "B_Imprime", QStringLiteral("Imprimir o relatório"), Glyph::Print, {65, 50}, 26);
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    for (QToolButton* b : {B_Sair, B_Imprime}) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        QFont bf = b->font();
-        bf.setBold(true);
-        b->setFont(bf);
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::ButtonText, kNavy);
-        b->setPalette(pal);
-    }
-    toolBarSeparator = new QFrame(toolBar);
-    toolBarSeparator->setObjectName(QStringLiteral("ToolButton7"));
-    toolBarSeparator->setFrameShape(QFrame::VLine);
-    toolBarSeparator->setFrameShadow(QFrame::Sunken);
-    toolBarSeparator->setFixedSize(8, 50);
-
-    row->addWidget(B_Sair);
-    row->addWidget(B_Imprime);
-    row->addWidget(toolBarSeparator);
+    QHBoxLayout* row = addButtons(toolBar, {
+        {"B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), Glyph::Exit, Look::Large,
+         &TCF_Preview7::B_SairClick, &TCF_Preview7::B_Sair},
+        {"B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), Glyph::Print, Look::Large,
+         &TCF_Preview7::B_ImprimeClick, &TCF_Preview7::B_Imprime},
+    }, 0);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto* separator = new QFrame(toolBar);
+    separator->setObjectName(QStringLiteral("ToolButton7"));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setFixedSize(8, 50);
+    row->addWidget(separator);
     row->addWidget(toolGroups);
     row->addStretch();
-
-    connect(B_Sair, &QToolButton::clicked, this, &TCF_Preview7::B_SairClick);
-    connect(B_Imprime, &QToolButton::clicked, this, &TCF_Preview7::B_ImprimeClick);
-    connect(firstPageButton, &QToolButton::clicked, this, &TCF_Preview7::firstPageButtonClick);
-    connect(priorPageButton, &QToolButton::clicked, this, &TCF_Preview7::priorPageButtonClick);
-    connect(nextPageButton, &QToolButton::clicked, this, &TCF_Preview7::nextPageButtonClick);
-    connect(lastPageButton, &QToolButton::clicked, this, &TCF_Preview7::lastPageButtonClick);
-    connect(zoomList, &QComboBox::activated, this, &TCF_Preview7::zoomListChange);
-    connect(B_Indice, &QToolButton::clicked, this, &TCF_Preview7::B_IndiceClick);
-    connect(B_Miniaturas, &QToolButton::clicked, this, &TCF_Preview7::B_MiniaturasClick);
-    connect(B_Localizar, &QToolButton::clicked, this, &TCF_Preview7::B_LocalizarClick);
-    connect(B_ExportaPDF, &QToolButton::clicked, this, &TCF_Preview7::B_ExportaPDFClick);
-    connect(B_Planilha, &QToolButton::clicked, this, &TCF_Preview7::B_PlanilhaClick);
+    outer->addLayout(row);
+    auto* edge = new QFrame(toolBar);
+    edge->setFrameShape(QFrame::HLine);
+    edge->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(edge);
+    return toolBar;
 }
 
 void TCF_Preview7::fitPageField()
@@ -415,48 +429,43 @@ void TCF_Preview7::fitPageField()
     // its last page number is not cut.
     QLocale loc;
     loc.setNumberOptions(loc.numberOptions() & ~QLocale::OmitGroupSeparator);
-    const QString widest = loc.toString(qMax(1, viewer->pageCount()));
+    const QString widest = loc.toString(qMax(1, m_viewer->pageCount()));
     const int needed = pageField->fontMetrics().horizontalAdvance(widest) + 14;
     const int width = qMax(34, needed);
-    const int grow = width - 34;
+    const int grow = width - pageField->minimumWidth();
     pageField->setFixedWidth(width);
-    pagingGroup->setFixedWidth(155 + grow);
-    toolGroups->setFixedWidth(543 + grow);
+    pagingGroup->setFixedWidth(pagingGroup->minimumWidth() + grow);
+    toolGroups->setFixedWidth(toolGroups->minimumWidth() + grow);
 }
 
 void TCF_Preview7::buildMenu()
 {
     contextMenu = new QMenu(this);
     contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const char* name, const QString& caption, const QKeySequence& key) {
+    // In the popup menu or not, the shortcuts work without opening it.
+    auto action = [this](const char* name, const QString& caption, const QKeySequence& key,
+                         void (TCF_Preview7::*handler)(), bool inMenu) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
-        contextMenu->addAction(a);
-        addAction(a); // shortcuts work without opening the menu
+        if (inMenu)
+            contextMenu->addAction(a);
+        addAction(a);
+        connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    printAction = item("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    menuSeparator1 = contextMenu->addSeparator();
-    menuSeparator1->setObjectName(QStringLiteral("N1"));
-    goToPageAction = item("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
-    zoomAction = item("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    menuSeparator2 = contextMenu->addSeparator();
-    menuSeparator2->setObjectName(QStringLiteral("N3"));
-    closeAction = item("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
-    connect(printAction, &QAction::triggered, this, &TCF_Preview7::printActionClick);
-    connect(goToPageAction, &QAction::triggered, this, &TCF_Preview7::goToPageActionClick);
-    connect(zoomAction, &QAction::triggered, this, &TCF_Preview7::zoomActionClick);
-    connect(closeAction, &QAction::triggered, this, &TCF_Preview7::closeActionClick);
-
-    // Not in the popup menu: find in the report.
-    findAction = new QAction(QStringLiteral("Localizar"), this);
-    findAction->setObjectName(QStringLiteral("Localizar1"));
-    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    findAction->setShortcutContext(Qt::WindowShortcut);
-    addAction(findAction);
-    connect(findAction, &QAction::triggered, this, &TCF_Preview7::B_LocalizarClick);
+    auto separator = [this](const char* name) { contextMenu->addSeparator()->setObjectName(QLatin1String(name)); };
+    printAction = action("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                         &TCF_Preview7::printActionClick, true);
+    separator("N1");
+    action("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+           &TCF_Preview7::goToPageActionClick, true);
+    action("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TCF_Preview7::zoomActionClick, true);
+    separator("N3");
+    action("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), &TCF_Preview7::closeActionClick, true);
+    action("Localizar1", QStringLiteral("Localizar"), QKeySequence(Qt::CTRL | Qt::Key_F), &TCF_Preview7::B_LocalizarClick,
+           false);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -465,7 +474,7 @@ void TCF_Preview7::buildMenu()
 
 void TCF_Preview7::Execute(report::Report* Report)
 {
-    viewer->setReport(Report);
+    m_viewer->setReport(Report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -492,7 +501,7 @@ void TCF_Preview7::pageFieldEnter(QObject*)
     if (Executed || m_busy > 0)
         return;
     whileBusy([this] {
-        viewer->printToDevices();
+        m_viewer->printToDevices();
         Executed = true;
     });
 }
@@ -511,7 +520,7 @@ void TCF_Preview7::closeEvent(QCloseEvent* e)
 {
     if (m_busy > 0) {
         m_closePending = true;
-        viewer->cancelGeneration();
+        m_viewer->cancelGeneration();
         e->ignore();
         return;
     }
@@ -520,12 +529,12 @@ void TCF_Preview7::closeEvent(QCloseEvent* e)
 
 void TCF_Preview7::pageFieldExit(QObject*)
 {
-    app::runGuarded([this] { viewer->gotoPage(pageNumberOf(pageField->Value())); }, this);
+    app::runGuarded([this] { m_viewer->gotoPage(pageNumberOf(pageField->Value())); }, this);
 }
 
 void TCF_Preview7::pageFieldKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)
 {
-    report::ReportViewer* v = viewer;
+    report::ReportViewer* v = m_viewer;
     const bool ctrlOnly = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     // Bottom of the page; never negative when the page fits the window.
     auto bottom = [v] { return qMax(0, v->verticalRange() - v->clientHeight()); };
@@ -575,52 +584,52 @@ void TCF_Preview7::pageFieldKeyDown(QObject* Sender, int& Key, Qt::KeyboardModif
     }
 }
 
-void TCF_Preview7::viewerPageChange() { pageField->SetValue(viewer->absolutePageNo()); }
+void TCF_Preview7::viewerPageChange() { pageField->SetValue(m_viewer->absolutePageNo()); }
 
 void TCF_Preview7::viewerStatusChange()
 {
-    L_Status->setText(viewer->status());
+    L_Status->setText(m_viewer->status());
     // Progress arrives while the generation holds the event loop.
     if (L_Status->isVisible())
         L_Status->repaint();
 }
 
-void TCF_Preview7::firstPageButtonClick() { viewer->firstPage(); }
-void TCF_Preview7::priorPageButtonClick() { viewer->priorPage(); }
-void TCF_Preview7::nextPageButtonClick() { viewer->nextPage(); }
-void TCF_Preview7::lastPageButtonClick() { viewer->lastPage(); }
+void TCF_Preview7::firstPageButtonClick() { m_viewer->firstPage(); }
+void TCF_Preview7::priorPageButtonClick() { m_viewer->priorPage(); }
+void TCF_Preview7::nextPageButtonClick() { m_viewer->nextPage(); }
+void TCF_Preview7::lastPageButtonClick() { m_viewer->lastPage(); }
 
 void TCF_Preview7::zoomListChange()
 {
     using Zoom = report::ReportViewer::ZoomSetting;
     const QString text = zoomList->currentText();
     if (text == u"Largura da Página")
-        viewer->setZoomSetting(Zoom::PageWidth);
+        m_viewer->setZoomSetting(Zoom::PageWidth);
     else if (text == u"Página Inteira")
-        viewer->setZoomSetting(Zoom::WholePage);
+        m_viewer->setZoomSetting(Zoom::WholePage);
     else if (text == u"Tamanho Normal")
-        viewer->setZoomPercentage(100);
+        m_viewer->setZoomPercentage(100);
     else if (text == u"10%")
-        viewer->setZoomPercentage(10);
+        m_viewer->setZoomPercentage(10);
     else if (text == u"25%")
-        viewer->setZoomPercentage(25);
+        m_viewer->setZoomPercentage(25);
     else if (text == u"50%")
-        viewer->setZoomPercentage(50);
+        m_viewer->setZoomPercentage(50);
     else if (text == u"75%")
-        viewer->setZoomPercentage(75);
+        m_viewer->setZoomPercentage(75);
     else if (text == u"100%")
-        viewer->setZoomPercentage(100);
+        m_viewer->setZoomPercentage(100);
     else if (text == u"150%")
-        viewer->setZoomPercentage(150);
+        m_viewer->setZoomPercentage(150);
     pageField->setFocus(Qt::OtherFocusReason);
 }
 
 void TCF_Preview7::B_ImprimeClick()
 {
     whileBusy([this] {
-        viewer->print();
+        m_viewer->print();
         // Accepted by a stopped queue: the job waits there; the user must know.
-        if (const QString held = viewer->report() ? viewer->report()->lastPrintJob().warning() : QString();
+        if (const QString held = m_viewer->report() ? m_viewer->report()->lastPrintJob().warning() : QString();
             !held.isEmpty())
             app::showWarning(held, this);
     });
@@ -632,14 +641,14 @@ void TCF_Preview7::closeActionClick()
 {
     // Esc while the report generates stops the generation and keeps the
     // pages done so far on show; the next Esc closes.
-    if (viewer->isGenerating()) {
+    if (m_viewer->isGenerating()) {
         B_Cancelar->click();
         return;
     }
     B_Sair->click();
 }
 
-void TCF_Preview7::B_CancelarClick() { viewer->cancelGeneration(); }
+void TCF_Preview7::B_CancelarClick() { m_viewer->cancelGeneration(); }
 
 void TCF_Preview7::generatingChanged(bool generating)
 {
@@ -667,9 +676,9 @@ QString TCF_Preview7::exportFileName(const QString& caption, const QString& exte
         dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QFileInfo(dir).isDir())
         dir = QDir::homePath();   // an account without a Documents folder
-    const report::Report* rel = viewer->report();
+    const report::Report* rel = m_viewer->report();
     QString base = rel && !rel->exportName.isEmpty() ? rel->exportName
-                   : viewer->document()          ? viewer->document()->title()
+                   : m_viewer->document()          ? m_viewer->document()->title()
                                                  : QString();
     if (base.isEmpty())
         base = QStringLiteral("relatorio");
@@ -695,7 +704,7 @@ void TCF_Preview7::B_ExportaPDFClick()
 bool TCF_Preview7::ExportaPDF(const QString& FileName)
 {
     return exportFile([&] {
-        viewer->exportToPdf(FileName);
+        m_viewer->exportToPdf(FileName);
         return true;
     }, QStringLiteral("PDF gravado em %1").arg(FileName));
 }
@@ -719,6 +728,6 @@ void TCF_Preview7::B_PlanilhaClick()
 
 bool TCF_Preview7::ExportaPlanilha(const QString& FileName)
 {
-    return exportFile([&] { return viewer->exportToXlsx(FileName); },
+    return exportFile([&] { return m_viewer->exportToXlsx(FileName); },
                       QStringLiteral("Planilha gravada em %1").arg(FileName));
 }

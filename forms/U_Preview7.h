@@ -5,10 +5,12 @@
 
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 
 class QAction;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -32,44 +34,11 @@ public:
     // Attaches the report to the viewer and shows the window modally.
     void Execute(report::Report* Report);
 
-    // Components. Their object names stay the form's component names
-    // (ToolBar1, SpeedButton3, TelmorComboBox1, ppViewer1, ...), by which
-    // tests and callers find them.
-    QWidget* toolBar = nullptr;
-    QToolButton* B_Sair = nullptr;
-    QToolButton* B_Imprime = nullptr;
-    QFrame* toolBarSeparator = nullptr;
-    QFrame* toolGroups = nullptr;
-    QFrame* pagingGroup = nullptr;
-    QFrame* zoomGroup = nullptr;
-    QToolButton* firstPageButton = nullptr;
-    QToolButton* priorPageButton = nullptr;
-    TNumEdit* pageField = nullptr;
-    QToolButton* nextPageButton = nullptr;
-    QToolButton* lastPageButton = nullptr;
-    QComboBox* zoomList = nullptr;
-    report::ReportViewer* viewer = nullptr;
-    QFrame* statusBar = nullptr;
-    QLabel* L_Status = nullptr;
-    QToolButton* B_Cancelar = nullptr;     // in the status bar while a generation runs
-    QMenu* contextMenu = nullptr;
-    QAction* printAction = nullptr;
-    QAction* menuSeparator1 = nullptr;
-    QAction* goToPageAction = nullptr;
-    QAction* zoomAction = nullptr;
-    QAction* menuSeparator2 = nullptr;
-    QAction* closeAction = nullptr;
-    // Beyond the paging and zoom groups: outline, thumbnails, find and PDF export.
-    QToolButton* B_Indice = nullptr;
-    QToolButton* B_Miniaturas = nullptr;
-    QToolButton* B_Localizar = nullptr;
-    QToolButton* B_ExportaPDF = nullptr;
-    QToolButton* B_Planilha = nullptr;
-    QAction* findAction = nullptr;
-    QSplitter* splitter = nullptr;
-    report::OutlinePanel* outlinePanel = nullptr;
-    report::ThumbnailStrip* thumbnails = nullptr;
-    report::FindBar* findBar = nullptr;
+    // The viewer the report shows in. The other components are the window's
+    // own; callers find them by their object names (ToolBar1, SpeedButton3,
+    // NumEdit1, TelmorComboBox1, L_Status, ...), which stay the form's
+    // component names.
+    report::ReportViewer* viewer() const { return m_viewer; }
 
     // Event handlers.
     void FormShow();
@@ -118,13 +87,37 @@ private:
     // another generation waits for its end.
     void generatingChanged(bool generating);
 
-    void buildToolBar();
+    // A toolbar button as the table in buildToolBar describes it.
+    struct ToolButton;
+    QWidget* buildToolBar();
+    QHBoxLayout* addButtons(QWidget* parent, std::initializer_list<ToolButton> buttons, int spacing);
     void buildMenu();
     void fitPageField();
     // Runs an export (false: nothing written) and says where it went.
     bool exportFile(const std::function<bool()>& write, const QString& done);
     // Asks where to save an export: `extension` without the dot.
     QString exportFileName(const QString& caption, const QString& extension, const QString& filter);
+
+    // Components the handlers reach.
+    QToolButton* B_Sair = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QFrame* toolGroups = nullptr;
+    QFrame* pagingGroup = nullptr;
+    TNumEdit* pageField = nullptr;
+    QComboBox* zoomList = nullptr;
+    report::ReportViewer* m_viewer = nullptr;
+    QLabel* L_Status = nullptr;
+    QToolButton* B_Cancelar = nullptr;     // in the status bar while a generation runs
+    QMenu* contextMenu = nullptr;
+    QAction* printAction = nullptr;
+    QToolButton* B_Indice = nullptr;
+    QToolButton* B_Miniaturas = nullptr;
+    QToolButton* B_ExportaPDF = nullptr;
+    QToolButton* B_Planilha = nullptr;
+    QSplitter* splitter = nullptr;
+    report::OutlinePanel* outlinePanel = nullptr;
+    report::ThumbnailStrip* thumbnails = nullptr;
+    report::FindBar* findBar = nullptr;
 
     bool Executed = false;
     int m_busy = 0;

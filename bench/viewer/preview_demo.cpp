@@ -44,27 +44,29 @@ int main(int argc, char** argv)
     }
     auto rep = bench::makeSyntheticR08({rows, 24, 10});
     TCF_Preview7 preview;
+    auto* zoomList = preview.findChild<QComboBox*>(QStringLiteral("TelmorComboBox1"));
+    auto* findBar = preview.findChild<report::FindBar*>();
     if (!grab.isEmpty()) {
         // Act once the report is complete (timers also run while it generates).
-        QObject::connect(preview.viewer, &report::ReportViewer::documentChanged, &preview, [&] {
-          if (!preview.viewer->document())
+        QObject::connect(preview.viewer(), &report::ReportViewer::documentChanged, &preview, [&] {
+          if (!preview.viewer()->document())
               return;
           QTimer::singleShot(200, &preview, [&] {
             if (zoom >= 0) {
-                preview.zoomList->setCurrentIndex(zoom);
-                emit preview.zoomList->activated(zoom);
+                zoomList->setCurrentIndex(zoom);
+                emit zoomList->activated(zoom);
             }
             if (page > 0)
-                preview.viewer->gotoPage(page);
+                preview.viewer()->gotoPage(page);
             if (!xlsx.isEmpty())
                 preview.ExportaPlanilha(xlsx);
             if (!find.isEmpty()) {
-                preview.findBar->activate();
-                preview.findBar->editor()->setText(find);
-                preview.findBar->findNext();
+                findBar->activate();
+                findBar->editor()->setText(find);
+                findBar->findNext();
             }
             if (zoom >= 0 || page > 0 || !find.isEmpty())
-                preview.zoomList->setFocus();
+                zoomList->setFocus();
             QTimer::singleShot(300, &preview, [&] {
                 preview.grab().save(grab);
                 preview.close();

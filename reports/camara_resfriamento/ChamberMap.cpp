@@ -1,11 +1,22 @@
 #include "reports/camara_resfriamento/ChamberMap.h"
 
+#include "forms/U_Preview7.h"
 #include "platform/report/Pipeline.h"
-
-#include <QDateTime>
 #include "reports/camara_resfriamento/PrintRules.h"
 
+#include <QDateTime>
+
 namespace camara {
+
+namespace {
+
+// However an output ends, what was read ahead for its request goes with it.
+struct EndReadAhead {
+    ReportData& data;
+    ~EndReadAhead() { data.encerraLeituraAntecipada(); }
+};
+
+} // namespace
 
 ChamberMap::ChamberMap(data::Connection& connection, LogoLoader logo)
     : data(connection, ppRel.layout()), m_logo(std::move(logo))
@@ -51,6 +62,76 @@ void ChamberMap::setSignaturesVisible(bool visible)
 void ChamberMap::setConformeParaVisible(bool visible)
 {
     applyConformePara(elements, visible);
+}
+
+void ChamberMap::preview(QWidget* owner, const QString& printer)
+{
+    EndReadAhead end{data};
+    ppRel.printerName = printer;
+    ppRel.setDevice(report::Device::Screen);
+    TCF_Preview7 window(owner);
+    window.Execute(&ppRel);
+}
+
+report::PrintedJob ChamberMap::print(const QString& printer)
+{
+    EndReadAhead end{data};
+    ppRel.setDevice(report::Device::Printer);
+    ppRel.printerName = printer;
+    ppRel.showPrintDialog = true;
+    ppRel.copies = 1;
+    ppRel.fromPage = ppRel.toPage = 0;
+    ppRel.print();
+    return ppRel.lastPrintJob();
+}
+
+report::PrintedJob ChamberMap::print(const report::PrintOptions& job)
+{
+    EndReadAhead end{data};
+    ppRel.setDevice(report::Device::Printer);
+    ppRel.printerName = job.printer;
+    ppRel.showPrintDialog = false;
+    ppRel.copies = job.copies;
+    ppRel.fromPage = job.fromPage;
+    ppRel.toPage = job.toPage;
+    generateTimed(QStringLiteral("print job (until the print system took it)"),
+                  [this](const report::Document& doc) { ppRel.printDocument(doc); });
+    return ppRel.lastPrintJob();
+}
+
+int ChamberMap::exportPdf(const QString& fileName)
+{
+    EndReadAhead end{data};
+    ppRel.setDevice(report::Device::Pdf);
+    ppRel.textFileName = fileName;
+    generateTimed(QStringLiteral("PDF"), [&](const report::Document& doc) { ppRel.exportPdf(doc, fileName); });
+    const auto doc = ppRel.document();
+    return doc ? doc->pageCount() : 0;
+}
+
+void ChamberMap::exportSpreadsheet(const QString& fileName)
+{
+    EndReadAhead end{data};
+    ppRel.setDevice(report::Device::Xlsx);
+    ppRel.textFileName = fileName;
+    ppRel.print();
+}
+
+void ChamberMap::generateTimed(const QString& output, const std::function<void(const report::Document&)>& write)
+{
+    std::shared_ptr<report::Document> doc;
+    {
+        TimedStep layout(data.timings, QStringLiteral("layout (statements included)"));
+        doc = ppRel.generate();
+    }
+    // The output's time is its own, not the statements' left running.
+    data.encerraLeituraAntecipada();
+    {
+        TimedStep step(data.timings, output);
+        write(*doc);
+    }
+    data.timings.writeIfAsked();
+    data.timings.clear();
 }
 
 void ChamberMap::bindEvents()

@@ -236,29 +236,8 @@ void TF_RMapeamentoCamaraResfriamentoV7::preencheChave(Lista lista)
     }
 }
 
-// Layout, then the output, each timed apart for the benchmarks' account.
-void TF_RMapeamentoCamaraResfriamentoV7::geraComTempos(const QString& saida,
-                                                       const std::function<void(const report::Document&)>& escreve)
-{
-    camara::Timings& timings = m_map->data.timings;
-    std::shared_ptr<report::Document> doc;
-    {
-        camara::TimedStep layout(timings, QStringLiteral("layout (statements included)"));
-        doc = m_map->ppRel.generate();
-    }
-    m_map->data.encerraLeituraAntecipada();
-    {
-        camara::TimedStep step(timings, saida);
-        escreve(*doc);
-    }
-    timings.writeIfAsked();
-    timings.clear();
-}
-
 void TF_RMapeamentoCamaraResfriamentoV7::avisa(const QString& text, bool warning)
 {
-    if (semJanela())
-        throw app::Error(text);
     if (warning)
         app::showWarning(text, this);
     else
@@ -379,18 +358,11 @@ void TF_RMapeamentoCamaraResfriamentoV7::PreencheFiltroLote()
     listaLoteFiltro = camara::textoDoFiltro(inseridas);
 }
 
-void TF_RMapeamentoCamaraResfriamentoV7::B_ImprimeClick(QObject* Sender)
+camara::Request TF_RMapeamentoCamaraResfriamentoV7::montaPedido()
 {
-    B_VisualizaClick(Sender);
-}
-
-void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
-{
-    TCF_Print_Form7::B_VisualizaClick(Sender);
     PreencheFiltroProcedencia();
     PreencheFiltroLote();
     db::LimpaClausulaIn(m_conexao, 1);
-    m_map->setSignaturesVisible(chkExibirAssinatura->isChecked());
     for (const QString& linha : camara::linhasDaLista(edtCamara->toPlainText()))
         db::InsereClausulaIn(m_conexao, 1, db::Variante::integer(camara::inteiroEstrito(linha)));
 
@@ -402,105 +374,97 @@ void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
     request.listaProcedenciaFiltro = listaProcedenciaFiltro;
     request.listaLoteFiltro = listaLoteFiltro;
     request.imprimiDataEmissao = ImprimiDataEmissao;
-    if (!m_map->open(request)) {
-        if (semJanela())
-            throw app::NothingToReport(kSemDados);
+    return request;
+}
+
+bool TF_RMapeamentoCamaraResfriamentoV7::abreMapa()
+{
+    m_map->setSignaturesVisible(chkExibirAssinatura->isChecked());
+    if (!m_map->open(montaPedido()))
+        return false;
+    m_map->setConformeParaVisible(chkExibirConformePara->isChecked());
+    return true;
+}
+
+void TF_RMapeamentoCamaraResfriamentoV7::abreMapaSemJanela()
+{
+    if (!abreMapa())
+        throw app::NothingToReport(kSemDados);
+}
+
+// The logo is decoration: the report went without it; say why, once.
+QString TF_RMapeamentoCamaraResfriamentoV7::avisoLogotipo()
+{
+    if (m_problemaLogotipo.isEmpty())
+        return QString();
+    return std::exchange(m_problemaLogotipo, QString()) + QStringLiteral(" O relatório saiu sem ele.");
+}
+
+void TF_RMapeamentoCamaraResfriamentoV7::avisaLogotipoSemJanela()
+{
+    if (const QString texto = avisoLogotipo(); !texto.isEmpty())
+        qWarning("%s", qPrintable(texto));
+}
+
+void TF_RMapeamentoCamaraResfriamentoV7::B_VisualizaClick(QObject* Sender)
+{
+    TCF_Print_Form7::B_VisualizaClick(Sender);
+    if (!abreMapa()) {
         avisa(kSemDados, false);
         return;
     }
-    // However the request ends, what was read ahead for it goes with it.
-    struct EndReadAhead {
-        camara::ReportData& data;
-        ~EndReadAhead() { data.encerraLeituraAntecipada(); }
-    } endReadAhead{m_map->data};
-    m_map->setConformeParaVisible(chkExibirConformePara->isChecked());
-
-    report::BandedReport& rel = m_map->ppRel;
-    if (!m_pdfFile.isEmpty() && m_planilha) {
-        rel.setDeviceType(QStringLiteral("XLSX"));
-        rel.textFileName = m_pdfFile;
-        rel.print();
-    } else if (!m_pdfFile.isEmpty()) {
-        rel.setDeviceType(QStringLiteral("PDF"));
-        rel.textFileName = m_pdfFile;
-        geraComTempos(QStringLiteral("PDF"), [&](const report::Document& doc) { rel.exportPdf(doc, m_pdfFile); });
-    } else if (Sender == B_Visualiza) {
-        // The preview's "Imprime" prints on the configured printer too.
-        rel.printerName = app::ModuleSettings::load().printer;
-        rel.setDeviceType(QStringLiteral("Screen"));
-        TCF_Preview7 preview(this);
-        preview.Execute(&rel);
-    } else {
-        rel.setDeviceType(QStringLiteral("Printer"));
-        rel.printerName = app::ModuleSettings::load().printer;
-        rel.showPrintDialog = !m_impressao;
-        rel.copies = 1;
-        rel.fromPage = rel.toPage = 0;
-        if (m_impressao) {
-            if (!m_impressao->printer.isEmpty())
-                rel.printerName = m_impressao->printer;
-            rel.copies = m_impressao->copies;
-            rel.fromPage = m_impressao->fromPage;
-            rel.toPage = m_impressao->toPage;
-        }
-        if (m_impressao) {
-            geraComTempos(QStringLiteral("print job (until the print system took it)"),
-                          [&](const report::Document& doc) { rel.printDocument(doc); });
-        } else {
-            rel.print();
-        }
-        // Accepted by a stopped queue: the job waits there; the user must know.
-        if (const QString held = rel.lastPrintJob().warning(); !held.isEmpty()) {
-            if (m_impressao)
-                qWarning("%s", qPrintable(held));
-            else
-                app::showWarning(held, this);
-        }
-    }
-    // The logo is decoration: the report went without it; say why, once.
-    if (!m_problemaLogotipo.isEmpty()) {
-        const QString texto = std::exchange(m_problemaLogotipo, QString()) + QStringLiteral(" O relatório saiu sem ele.");
-        if (!semJanela())
-            app::showWarning(texto, this);
-        else
-            qWarning("%s", qPrintable(texto));
-    }
+    // The preview's "Imprime" prints on the configured printer too.
+    m_map->preview(this, app::ModuleSettings::load().printer);
+    if (const QString texto = avisoLogotipo(); !texto.isEmpty())
+        avisa(texto, true);
 }
 
-void TF_RMapeamentoCamaraResfriamentoV7::ExportaPlanilha(const QString& fileName)
+void TF_RMapeamentoCamaraResfriamentoV7::B_ImprimeClick(QObject* Sender)
 {
-    m_planilha = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_planilha};
-    ExportaPDF(fileName);
+    TCF_Print_Form7::B_ImprimeClick(Sender);
+    if (!abreMapa()) {
+        avisa(kSemDados, false);
+        return;
+    }
+    const report::PrintedJob job = m_map->print(app::ModuleSettings::load().printer);
+    // Accepted by a stopped queue: the job waits there; the user must know.
+    if (const QString held = job.warning(); !held.isEmpty())
+        avisa(held, true);
+    if (const QString texto = avisoLogotipo(); !texto.isEmpty())
+        avisa(texto, true);
 }
 
 int TF_RMapeamentoCamaraResfriamentoV7::ExportaPDF(const QString& fileName)
 {
     if (fileName.isEmpty())
-        throw app::Error(m_planilha ? QStringLiteral("Nenhum nome de arquivo de planilha foi informado.")
-                                    : QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
-    m_pdfFile = fileName;
-    struct Reset {
-        QString& file;
-        ~Reset() { file.clear(); }
-    } reset{m_pdfFile};
-    B_ImprimeClick(B_Imprime);
-    const auto doc = ppRel().document();
-    return doc ? doc->pageCount() : 0;
+        throw app::Error(QStringLiteral("Nenhum nome de arquivo PDF foi informado."));
+    abreMapaSemJanela();
+    const int pages = m_map->exportPdf(fileName);
+    avisaLogotipoSemJanela();
+    return pages;
+}
+
+void TF_RMapeamentoCamaraResfriamentoV7::ExportaPlanilha(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw app::Error(QStringLiteral("Nenhum nome de arquivo de planilha foi informado."));
+    abreMapaSemJanela();
+    m_map->exportSpreadsheet(fileName);
+    avisaLogotipoSemJanela();
 }
 
 report::PrintedJob TF_RMapeamentoCamaraResfriamentoV7::Imprime(const report::PrintOptions& escolha)
 {
     if (escolha.copies < 1)
         throw app::Error(QStringLiteral("O número de cópias deve ser 1 ou mais (%1).").arg(escolha.copies));
-    m_impressao = escolha;
-    struct Reset {
-        std::optional<report::PrintOptions>& pedido;
-        ~Reset() { pedido.reset(); }
-    } reset{m_impressao};
-    B_ImprimeClick(B_Imprime);
-    return ppRel().lastPrintJob();
+    abreMapaSemJanela();
+    report::PrintOptions job = escolha;
+    if (job.printer.isEmpty())
+        job.printer = app::ModuleSettings::load().printer;
+    const report::PrintedJob printed = m_map->print(job);
+    // Accepted by a stopped queue: the job waits there; the caller's log says so.
+    if (const QString held = printed.warning(); !held.isEmpty())
+        qWarning("%s", qPrintable(held));
+    avisaLogotipoSemJanela();
+    return printed;
 }

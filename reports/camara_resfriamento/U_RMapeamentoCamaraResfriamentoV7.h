@@ -9,7 +9,6 @@
 #include "platform/data/Query.h"
 #include "platform/report/PrintSystem.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,7 +18,10 @@ class QPlainTextEdit;
 class QToolButton;
 class TF_PesquisaGlobal7Report;
 
-namespace camara { class ChamberMap; }
+namespace camara {
+class ChamberMap;
+struct Request;
+} // namespace camara
 namespace data { class Connection; }
 namespace report { class BandedReport; }
 namespace widgets {
@@ -112,8 +114,18 @@ private:
     // The current line's company, or none when the list has no line chosen.
     std::optional<qint64> empresaDaLinha() const;
     void avisa(const QString& text, bool warning);
-    void geraComTempos(const QString& saida, const std::function<void(const report::Document&)>& escreve);
     void buildControls();
+
+    // The request the controls describe: the server's value lists filled
+    // (keys 3, 4 and 1) and the options read.
+    camara::Request montaPedido();
+    // The map opened with that request; false when the day has no map.
+    bool abreMapa();
+    // The same for a request without a window: no map is app::NothingToReport.
+    void abreMapaSemJanela();
+    // Why the report went without the logo, once; empty when it had it.
+    QString avisoLogotipo();
+    void avisaLogotipoSemJanela();
 
     bool ImprimiDataEmissao = false;
     qint16 filtrarProcedencia = 0;
@@ -123,9 +135,5 @@ private:
 
     data::Connection& m_conexao;    // the module's connection, read once
     std::unique_ptr<camara::ChamberMap> m_map;
-    QString m_pdfFile;      // set while a headless export runs
-    bool m_planilha = false; // that export writes a spreadsheet
-    std::optional<report::PrintOptions> m_impressao;  // set while a headless print runs
-    bool semJanela() const { return !m_pdfFile.isEmpty() || m_impressao.has_value(); }
     QString m_problemaLogotipo;  // why the logo could not be read, until told
 };

@@ -9,8 +9,10 @@
 #include "ChamberFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PrintQueue.h"
+#include "tests/support/PreviewParts.h"
 #include "forms/U_Preview7.h"
 #include "module/R81665_SE16149.h"
+#include "platform/app/Error.h"
 #include "platform/report/BandedReport.h"
 #include "platform/report/PageModel.h"
 #include "platform/widgets/DateEdit.h"
@@ -18,11 +20,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -121,8 +127,8 @@ class TestCamaraPrint : public QObject {
                 auto* preview = qobject_cast<TCF_Preview7*>(w);
                 if (!preview || !preview->isExecuted())
                     return false;
-                preview->B_Imprime->click();
-                *status = preview->L_Status->text();
+                PreviewParts(*preview).B_Imprime->click();
+                *status = PreviewParts(*preview).L_Status->text();
                 preview->close();
                 return true;
             });
@@ -361,6 +367,64 @@ private slots:
         const QString pdf = queue->waitForOutput(job, &why);
         QVERIFY2(!pdf.isEmpty(), qPrintable(why));
         QCOMPARE(pageCount(pdf), (lastPage - firstPage + 1) * copies);
+    }
+
+    // One form's outputs in turn. The ones without a window leave nothing
+    // behind that changes the next (a window's request still shows its
+    // message), and the PDF and the print without a dialog say where their
+    // time went in the file R08_TIMINGS names (the benchmarks read it).
+    void outputsInTurn()
+    {
+        QTemporaryDir dir;
+        const QString timings = dir.filePath(QStringLiteral("timings.tsv"));
+        const QByteArray timingsBefore = qgetenv("R08_TIMINGS");
+        qputenv("R08_TIMINGS", timings.toUtf8());
+        // Step -> how many times, as the last output wrote them.
+        const auto steps = [&timings] {
+            QMap<QString, int> counts;
+            QFile f(timings);
+            if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+                for (const QByteArray& line : f.readAll().split('\n'))
+                    if (const QList<QByteArray> cells = line.split('\t'); cells.size() == 3)
+                        counts[QString::fromUtf8(cells[0])] += cells[1].toInt();
+            f.remove();
+            return counts;
+        };
+        const QString layout = QStringLiteral("layout (statements included)");
+        const QString printJob = QStringLiteral("print job (until the print system took it)");
+
+        QCOMPARE(form->ExportaPDF(dir.filePath(QStringLiteral("mapa.pdf"))), 4);
+        QMap<QString, int> s = steps();
+        QCOMPARE(s.value(layout), 1);
+        QCOMPARE(s.value(QStringLiteral("PDF")), 1);
+        QVERIFY(!s.contains(printJob));
+
+        report::PrintOptions choice;
+        choice.printer = kOther;
+        const report::PrintedJob printed = form->Imprime(choice);
+        QVERIFY(printed.job > 0);
+        QCOMPARE(printed.printer, kOther);
+        QCOMPARE(printed.pages, 4);
+        s = steps();
+        QCOMPARE(s.value(layout), 1);
+        QCOMPARE(s.value(printJob), 1);
+        QVERIFY(!s.contains(QStringLiteral("PDF")));
+
+        const QString xlsx = dir.filePath(QStringLiteral("mapa.xlsx"));
+        form->ExportaPlanilha(xlsx);
+        QVERIFY(QFileInfo(xlsx).size() > 0);
+        steps();
+
+        // A day without a map: an exception without a window, a message in one.
+        form->cxDateEditDataAbate->setDate(QDate(2026, 3, 7));
+        QVERIFY_THROWS_EXCEPTION(app::NothingToReport, form->ExportaPDF(dir.filePath(QStringLiteral("vazio.pdf"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("vazio.pdf"))));
+        form->B_Visualiza->click();
+        QCOMPARE(driver->messages, QStringList{QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ")});
+        QVERIFY(!form->isRunning());
+        qputenv("R08_TIMINGS", timingsBefore);
+        if (timingsBefore.isNull())
+            qunsetenv("R08_TIMINGS");
     }
 };
 

@@ -2,6 +2,7 @@
 // that click the buttons, and the focus cleared before the handler runs.
 #include "C_Print_Form7.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/PreviewParts.h"
 #include "U_Preview7.h"
 #include "platform/report/Report.h"
 
@@ -279,7 +280,7 @@ private slots:
             if (!preview)
                 return false;
             seen = preview->windowTitle();
-            preview->B_Sair->click();
+            PreviewParts(*preview).B_Sair->click();
             return true;
         });
         OnePageReport report;
@@ -314,7 +315,7 @@ private slots:
                 if (!preview)
                     return false;
                 preview->grab();
-                preview->B_Sair->click();
+                PreviewParts(*preview).B_Sair->click();
                 return true;
             });
             OnePageReport report;

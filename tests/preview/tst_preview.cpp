@@ -2,6 +2,7 @@
 
 #include "FakeReport.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/PreviewParts.h"
 #include "NumEdit.h"
 #include "U_Preview7.h"
 #include "platform/report/viewer/FindBar.h"
@@ -32,13 +33,14 @@ class TestPreview : public QObject {
     {
         rep = std::make_unique<FakeReport>(pages);
         form = std::make_unique<TCF_Preview7>();
-        form->viewer->setReport(rep.get());
+        form->viewer()->setReport(rep.get());
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    report::ReportViewer* viewer() const { return form->viewer; }
+    report::ReportViewer* viewer() const { return form->viewer(); }
+    PreviewParts ui() const { return PreviewParts(*form); }
 
 private slots:
     void initTestCase()
@@ -60,60 +62,60 @@ private slots:
                                  "SpeedButton3", "SpeedButton4", "NumEdit1", "SpeedButton5", "SpeedButton6",
                                  "TelmorComboBox1", "ppViewer1", "Panel1", "L_Status", "PopupMenu1"})
             QVERIFY2(form->findChild<QObject*>(name), name);
-        QCOMPARE(form->B_Sair->text(), "&Sair");
-        QCOMPARE(form->B_Imprime->toolTip(), "Imprimir o relatório");
-        QCOMPARE(form->nextPageButton->toolTip(), "Próxima página");
-        QCOMPARE(form->pageField->toolTip(), "Ir para a página ...");
-        QCOMPARE(form->pageField->Decimals(), 0);
-        QCOMPARE(form->pageField->size(), QSize(34, 24));
-        QCOMPARE(form->pageField->Alignment(), TNumEdit::taCenter);
+        QCOMPARE(ui().B_Sair->text(), "&Sair");
+        QCOMPARE(ui().B_Imprime->toolTip(), "Imprimir o relatório");
+        QCOMPARE(ui().nextPageButton->toolTip(), "Próxima página");
+        QCOMPARE(ui().pageField->toolTip(), "Ir para a página ...");
+        QCOMPARE(ui().pageField->Decimals(), 0);
+        QCOMPARE(ui().pageField->size(), QSize(34, 24));
+        QCOMPARE(ui().pageField->Alignment(), TNumEdit::taCenter);
         QCOMPARE(viewer()->deadSpace(), 30);
         QCOMPARE(viewer()->backgroundColor(), form->palette().color(QPalette::Dark));
         QCOMPARE(viewer()->pageColor(), form->palette().color(QPalette::Base));
         QStringList captions;
-        for (QAction* a : form->contextMenu->actions())
+        for (QAction* a : ui().contextMenu->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(captions, QStringList({"Imprime", "-", "Ir para página ...", "Zoom", "-", "Sair"}));
-        QCOMPARE(form->printAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-        QCOMPARE(form->goToPageAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
-        QCOMPARE(form->zoomAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form->closeAction->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(ui().printAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+        QCOMPARE(ui().goToPageAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+        QCOMPARE(ui().zoomAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(ui().closeAction->shortcut(), QKeySequence(Qt::Key_Escape));
     }
 
     void popupMenuOnRightClick()
     {
         open(2);
         QTimer::singleShot(0, [this] {
-            QTRY_VERIFY(form->contextMenu->isVisible());
-            form->contextMenu->close();
+            QTRY_VERIFY(ui().contextMenu->isVisible());
+            ui().contextMenu->close();
         });
-        const QPoint at = form->viewer->viewport()->rect().center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->viewer->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(form->viewer->viewport(), &e);
-        QTRY_VERIFY(!form->contextMenu->isVisible());
+        const QPoint at = form->viewer()->viewport()->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, form->viewer()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(form->viewer()->viewport(), &e);
+        QTRY_VERIFY(!ui().contextMenu->isVisible());
         QCOMPARE(rep->generations, 1);
     }
 
     void generatedOnceOnOpening()
     {
         open(5);
-        QVERIFY(form->pageField->hasFocus());
+        QVERIFY(ui().pageField->hasFocus());
         QCOMPARE(rep->generations, 1);
         QVERIFY(form->isExecuted());
         QCOMPARE(viewer()->pageCount(), 5);
         QCOMPARE(viewer()->absolutePageNo(), 1);
-        QCOMPARE(form->L_Status->text(), "Página 1 de 5");
-        QCOMPARE(form->zoomList->currentIndex(), 0);
+        QCOMPARE(ui().L_Status->text(), "Página 1 de 5");
+        QCOMPARE(ui().zoomList->currentIndex(), 0);
         QCOMPARE(viewer()->zoomSetting(), Zoom::PageWidth);
 
         // Leaving and coming back by Tab, click and Ctrl+G does not generate again.
-        QTest::keyClick(form->pageField, Qt::Key_Tab);
-        QVERIFY(form->zoomList->hasFocus());
-        QTest::mouseClick(form->pageField, Qt::LeftButton);
-        QVERIFY(form->pageField->hasFocus());
-        form->zoomList->setFocus();
-        QTest::keyClick(form->zoomList, Qt::Key_G, Qt::ControlModifier);
-        QVERIFY(form->pageField->hasFocus());
+        QTest::keyClick(ui().pageField, Qt::Key_Tab);
+        QVERIFY(ui().zoomList->hasFocus());
+        QTest::mouseClick(ui().pageField, Qt::LeftButton);
+        QVERIFY(ui().pageField->hasFocus());
+        ui().zoomList->setFocus();
+        QTest::keyClick(ui().zoomList, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(ui().pageField->hasFocus());
         QCOMPARE(rep->generations, 1);
     }
 
@@ -121,11 +123,11 @@ private slots:
     {
         rep = std::make_unique<FakeReport>(4);
         form = std::make_unique<TCF_Preview7>();
-        form->viewer->setReport(rep.get());
+        form->viewer()->setReport(rep.get());
         QStringList statuses;
         QList<int> shownPages;
         rep->afterPage = [&](int) {
-            statuses << form->L_Status->text();
+            statuses << ui().L_Status->text();
             shownPages << viewer()->pageCount();
         };
         form->show();
@@ -133,18 +135,18 @@ private slots:
         QCOMPARE(statuses.value(0), "Gerando página 1...");
         QCOMPARE(statuses.value(3), "Gerando página 4...");
         QCOMPARE(shownPages.value(0), 1); // the first page is up before the rest exists
-        QCOMPARE(form->pageField->text(), "1");
+        QCOMPARE(ui().pageField->text(), "1");
     }
 
     void zoomChangeFocusesPageFieldWithoutGenerating()
     {
         open(3);
-        QTest::keyClick(form->pageField, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(form->zoomList->hasFocus());
-        QTest::keyClick(form->zoomList, Qt::Key_Down);
-        QCOMPARE(form->zoomList->currentText(), "Página Inteira");
+        QTest::keyClick(ui().pageField, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ui().zoomList->hasFocus());
+        QTest::keyClick(ui().zoomList, Qt::Key_Down);
+        QCOMPARE(ui().zoomList->currentText(), "Página Inteira");
         QCOMPARE(viewer()->zoomSetting(), Zoom::WholePage);
-        QVERIFY(form->pageField->hasFocus());
+        QVERIFY(ui().pageField->hasFocus());
         QCOMPARE(rep->generations, 1);
     }
 
@@ -169,9 +171,9 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, percent);
         open(2);
-        QCOMPARE(form->zoomList->count(), 9);
-        form->zoomList->setCurrentIndex(index);
-        emit form->zoomList->activated(index);
+        QCOMPARE(ui().zoomList->count(), 9);
+        ui().zoomList->setCurrentIndex(index);
+        emit ui().zoomList->activated(index);
         QCOMPARE(int(viewer()->zoomSetting()), setting);
         QCOMPARE(viewer()->zoomPercentage(), percent);
         const double actual = viewer()->logicalDpiX() / 25.4;
@@ -182,31 +184,31 @@ private slots:
             QCOMPARE(viewer()->scale(), avail / 297.0);
         else
             QVERIFY(viewer()->scale() * 210 <= viewer()->clientHeight() - 2 * viewer()->deadSpace() + 0.5);
-        QVERIFY(form->pageField->hasFocus());
+        QVERIFY(ui().pageField->hasFocus());
     }
 
     void normalSizeEqualsHundredPercent()
     {
         open(2);
-        form->zoomList->setCurrentIndex(2);
-        emit form->zoomList->activated(2);
+        ui().zoomList->setCurrentIndex(2);
+        emit ui().zoomList->activated(2);
         const double normal = viewer()->scale();
-        form->zoomList->setCurrentIndex(5);
-        emit form->zoomList->activated(5);
+        ui().zoomList->setCurrentIndex(5);
+        emit ui().zoomList->activated(5);
         QVERIFY(viewer()->scale() < normal);
-        form->zoomList->setCurrentIndex(7);
-        emit form->zoomList->activated(7);
+        ui().zoomList->setCurrentIndex(7);
+        emit ui().zoomList->activated(7);
         QCOMPARE(viewer()->scale(), normal);
     }
 
     void pageDownAndUpCrossPages()
     {
         open(3);
-        form->zoomList->setCurrentIndex(8); // 150%: the page is taller than the window
-        emit form->zoomList->activated(8);
+        ui().zoomList->setCurrentIndex(8); // 150%: the page is taller than the window
+        emit ui().zoomList->activated(8);
         const int bottom = viewer()->verticalRange() - viewer()->clientHeight();
         QVERIFY(bottom > 10 * viewer()->verticalIncrement());
-        QWidget* field = form->pageField;
+        QWidget* field = ui().pageField;
 
         QTest::keyClick(field, Qt::Key_PageDown);
         QCOMPARE(viewer()->verticalPosition(), 10 * viewer()->verticalIncrement());
@@ -216,7 +218,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_PageDown);
         QCOMPARE(viewer()->absolutePageNo(), 2);
         QCOMPARE(viewer()->verticalPosition(), 0);
-        QCOMPARE(form->pageField->Value(), 2.0);
+        QCOMPARE(ui().pageField->Value(), 2.0);
 
         QTest::keyClick(field, Qt::Key_PageUp);
         QCOMPARE(viewer()->absolutePageNo(), 1);
@@ -239,74 +241,74 @@ private slots:
     void pageDownWhenThePageFits()
     {
         open(3);
-        form->zoomList->setCurrentIndex(1); // whole page: nothing to scroll
-        emit form->zoomList->activated(1);
-        QTest::keyClick(form->pageField, Qt::Key_PageDown);
+        ui().zoomList->setCurrentIndex(1); // whole page: nothing to scroll
+        emit ui().zoomList->activated(1);
+        QTest::keyClick(ui().pageField, Qt::Key_PageDown);
         QCOMPARE(viewer()->absolutePageNo(), 2);
-        QTest::keyClick(form->pageField, Qt::Key_PageUp);
+        QTest::keyClick(ui().pageField, Qt::Key_PageUp);
         QCOMPARE(viewer()->absolutePageNo(), 1);
         // No page before the first: Page Up stays where it is.
-        QTest::keyClick(form->pageField, Qt::Key_PageUp);
+        QTest::keyClick(ui().pageField, Qt::Key_PageUp);
         QCOMPARE(viewer()->absolutePageNo(), 1);
     }
 
     void ctrlEndAndCtrlShiftEnd()
     {
         open(6);
-        form->zoomList->setCurrentIndex(7);
-        emit form->zoomList->activated(7);
+        ui().zoomList->setCurrentIndex(7);
+        emit ui().zoomList->activated(7);
         const int bottom = viewer()->verticalRange() - viewer()->clientHeight();
         QVERIFY(bottom > 0);
-        QTest::keyClick(form->pageField, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(ui().pageField, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(viewer()->absolutePageNo(), 1);
         QCOMPARE(viewer()->verticalPosition(), bottom);
-        QTest::keyClick(form->pageField, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(ui().pageField, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(viewer()->absolutePageNo(), 6);
-        QCOMPARE(form->pageField->Value(), 6.0);
-        QTest::keyClick(form->pageField, Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(ui().pageField->Value(), 6.0);
+        QTest::keyClick(ui().pageField, Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(viewer()->absolutePageNo(), 6);
-        QTest::keyClick(form->pageField, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(ui().pageField, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(viewer()->absolutePageNo(), 1);
     }
 
     void pagingButtons()
     {
         open(4);
-        form->lastPageButton->click();
+        ui().lastPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 4);
-        form->priorPageButton->click();
+        ui().priorPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 3);
-        QCOMPARE(form->L_Status->text(), "Página 3 de 4");
-        form->firstPageButton->click();
+        QCOMPARE(ui().L_Status->text(), "Página 3 de 4");
+        ui().firstPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 1);
-        form->nextPageButton->click();
+        ui().nextPageButton->click();
         QCOMPARE(viewer()->absolutePageNo(), 2);
-        QCOMPARE(form->pageField->Value(), 2.0);
+        QCOMPARE(ui().pageField->Value(), 2.0);
     }
 
     void enterGoesToTypedPageAndBeeps()
     {
         open(5);
-        QTest::keyClicks(form->pageField, "3");
+        QTest::keyClicks(ui().pageField, "3");
         const int beeps = TNumEdit::BeepCount();
-        QTest::keyClick(form->pageField, Qt::Key_Return);
+        QTest::keyClick(ui().pageField, Qt::Key_Return);
         QCOMPARE(viewer()->absolutePageNo(), 3);
-        QVERIFY(form->pageField->hasFocus());
+        QVERIFY(ui().pageField->hasFocus());
         QCOMPARE(TNumEdit::BeepCount(), beeps + 1);
         // Past the end: the viewer shows the last page.
-        form->pageField->selectAll();
-        QTest::keyClicks(form->pageField, "99");
-        QTest::keyClick(form->pageField, Qt::Key_Tab);
+        ui().pageField->selectAll();
+        QTest::keyClicks(ui().pageField, "99");
+        QTest::keyClick(ui().pageField, Qt::Key_Tab);
         QCOMPARE(viewer()->absolutePageNo(), 5);
     }
 
     void pastedFractionIsAnError()
     {
         open(5);
-        form->nextPageButton->click();
-        form->pageField->setText("1,5"); // pasting can bring what typing cannot
+        ui().nextPageButton->click();
+        ui().pageField->setText("1,5"); // pasting can bring what typing cannot
         ModalDriver boxes;
-        QTest::keyClick(form->pageField, Qt::Key_Return);
+        QTest::keyClick(ui().pageField, Qt::Key_Return);
         QCOMPARE(boxes.messages.size(), 1);
         QVERIFY(boxes.messages[0].contains("1,5"));
         QCOMPARE(viewer()->absolutePageNo(), 2);
@@ -315,14 +317,26 @@ private slots:
     void pageFieldShowsThousandsUnfocused()
     {
         open(1300);
-        QTest::keyClicks(form->pageField, "1234");
-        QTest::keyClick(form->pageField, Qt::Key_Tab);
+        QTest::keyClicks(ui().pageField, "1234");
+        QTest::keyClick(ui().pageField, Qt::Key_Tab);
         QCOMPARE(viewer()->absolutePageNo(), 1234);
-        QVERIFY(!form->pageField->hasFocus());
-        QCOMPARE(form->pageField->text(), "1234");
-        QCOMPARE(form->pageField->DisplayText(), "1.234");
+        QVERIFY(!ui().pageField->hasFocus());
+        QCOMPARE(ui().pageField->text(), "1234");
+        QCOMPARE(ui().pageField->DisplayText(), "1.234");
         // Wide enough for the last page number.
-        QVERIFY(form->pageField->width() > form->pageField->fontMetrics().horizontalAdvance("1.300"));
+        QVERIFY(ui().pageField->width() > ui().pageField->fontMetrics().horizontalAdvance("1.300"));
+        // Its group and the toolbar's groups widen with it: nothing overlaps,
+        // nothing is cut.
+        const PreviewParts parts = ui();
+        const auto* paging = parts.find<QWidget>("Panel2");
+        const auto* zoom = parts.find<QWidget>("Panel3");
+        const auto* tools = parts.find<QWidget>("Panel5");
+        const auto* groups = parts.find<QWidget>("Panel4");
+        QTRY_VERIFY(parts.pageField->geometry().right() < parts.nextPageButton->geometry().left());
+        QVERIFY(parts.lastPageButton->geometry().right() <= paging->contentsRect().right());
+        QVERIFY(paging->geometry().right() < zoom->geometry().left());
+        QVERIFY(zoom->geometry().right() < tools->geometry().left());
+        QVERIFY(tools->geometry().right() <= groups->rect().right());
     }
 
     void escCloses_data()
@@ -364,9 +378,9 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QTimer::singleShot(0, [&] {
                 QTest::qWaitForWindowActive(&f);
-                fieldFocused << f.pageField->hasFocus();
-                f.zoomList->setFocus(); // left elsewhere when closing
-                f.B_Sair->click();
+                fieldFocused << PreviewParts(f).pageField->hasFocus();
+                PreviewParts(f).zoomList->setFocus(); // left elsewhere when closing
+                PreviewParts(f).B_Sair->click();
             });
             f.Execute(&r);
         }
@@ -379,7 +393,7 @@ private slots:
         rep = std::make_unique<FakeReport>(3);
         rep->failuresLeft = 1;
         form = std::make_unique<TCF_Preview7>();
-        form->viewer->setReport(rep.get());
+        form->viewer()->setReport(rep.get());
         ModalDriver boxes;
         form->show();
         QTRY_COMPARE(boxes.messages.size(), 1);
@@ -389,12 +403,12 @@ private slots:
         QCOMPARE(viewer()->pageCount(), 0);
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QVERIFY(form->pageField->hasFocus());
+        QVERIFY(ui().pageField->hasFocus());
         // Coming back from the message is no new entry.
         QCOMPARE(rep->generations, 1);
         // The next entry into the page field tries again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::mouseClick(form->pageField, Qt::LeftButton);
+        QTest::mouseClick(ui().pageField, Qt::LeftButton);
         QCOMPARE(rep->generations, 2);
         QVERIFY(form->isExecuted());
         QCOMPARE(viewer()->pageCount(), 3);
@@ -403,15 +417,15 @@ private slots:
     void printFromPreview()
     {
         open(2);
-        QTest::keyClick(form->pageField, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(ui().pageField, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(rep->prints, 1);
         QCOMPARE(rep->printedDevice, report::Device::Printer);
         QCOMPARE(rep->device(), report::Device::Screen);
-        form->B_Imprime->click();
+        ui().B_Imprime->click();
         QCOMPARE(rep->prints, 2);
         rep->printError = "Nenhuma impressora instalada";
         ModalDriver boxes;
-        form->printAction->trigger();
+        ui().printAction->trigger();
         QCOMPARE(boxes.messages, QStringList{"Nenhuma impressora instalada"});
         QVERIFY(form->isVisible());
     }
@@ -426,7 +440,7 @@ private slots:
         QCOMPARE(rep->printedFile, path);
         QCOMPARE(rep->device(), report::Device::Screen);
         QVERIFY(rep->textFileName.isEmpty());
-        QVERIFY(form->L_Status->text().contains(path));
+        QVERIFY(ui().L_Status->text().contains(path));
 
         rep->printError = "Não foi possível gravar o arquivo";
         ModalDriver boxes;
@@ -439,40 +453,40 @@ private slots:
     {
         open(5);
         // Outline and thumbnails show on opening; each can be hidden.
-        QVERIFY(form->outlinePanel->isVisible());
-        QVERIFY(form->thumbnails->isVisible());
-        QVERIFY(form->B_Indice->isEnabled());
-        QCOMPARE(form->outlinePanel->topLevelItemCount(), 5);
-        QTreeWidgetItem* item = form->outlinePanel->topLevelItem(3);
+        QVERIFY(ui().outlinePanel->isVisible());
+        QVERIFY(ui().thumbnails->isVisible());
+        QVERIFY(ui().B_Indice->isEnabled());
+        QCOMPARE(ui().outlinePanel->topLevelItemCount(), 5);
+        QTreeWidgetItem* item = ui().outlinePanel->topLevelItem(3);
         QCOMPARE(item->text(0), "Câmara 4");
-        const QRect r = form->outlinePanel->visualItemRect(item);
-        QTest::mouseClick(form->outlinePanel->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = ui().outlinePanel->visualItemRect(item);
+        QTest::mouseClick(ui().outlinePanel->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(viewer()->absolutePageNo(), 4);
-        QCOMPARE(form->pageField->Value(), 4.0);
-        form->B_Indice->click();
-        QVERIFY(!form->outlinePanel->isVisible());
-        form->B_Miniaturas->click();
-        QVERIFY(!form->thumbnails->isVisible());
-        form->B_Miniaturas->click();
-        QVERIFY(form->thumbnails->isVisible());
+        QCOMPARE(ui().pageField->Value(), 4.0);
+        ui().B_Indice->click();
+        QVERIFY(!ui().outlinePanel->isVisible());
+        ui().B_Miniaturas->click();
+        QVERIFY(!ui().thumbnails->isVisible());
+        ui().B_Miniaturas->click();
+        QVERIFY(ui().thumbnails->isVisible());
         // A click on a thumbnail goes to its page.
-        QTest::mouseClick(form->thumbnails->viewport(), Qt::LeftButton, {},
-                          form->thumbnails->thumbnailRect(2).center());
-        QCOMPARE(form->pageField->Value(), 2.0);
+        QTest::mouseClick(ui().thumbnails->viewport(), Qt::LeftButton, {},
+                          ui().thumbnails->thumbnailRect(2).center());
+        QCOMPARE(ui().pageField->Value(), 2.0);
     }
 
     void findAcrossPages()
     {
         open(5);
-        QTest::keyClick(form->pageField, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(form->findBar->isVisible());
-        QLineEdit* find = form->findBar->editor();
+        QTest::keyClick(ui().pageField, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(ui().findBar->isVisible());
+        QLineEdit* find = ui().findBar->editor();
         QVERIFY(find->hasFocus());
         QTest::keyClicks(find, "camara 4"); // accents and case ignored
         QTest::keyClick(find, Qt::Key_Return);
         QCOMPARE(viewer()->absolutePageNo(), 4);
         QCOMPARE(viewer()->highlight(), QRectF(10, 20, 60, 6));
-        QCOMPARE(form->findBar->resultText(), "1 de 1");
+        QCOMPARE(ui().findBar->resultText(), "1 de 1");
 
         find->selectAll();
         QTest::keyClicks(find, "RODAPE");
@@ -484,12 +498,12 @@ private slots:
         QCOMPARE(viewer()->absolutePageNo(), 1);
         QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(viewer()->absolutePageNo(), 5);
-        QCOMPARE(form->findBar->resultText(), "5 de 5");
+        QCOMPARE(ui().findBar->resultText(), "5 de 5");
 
         find->selectAll();
         QTest::keyClicks(find, "inexistente");
         QTest::keyClick(find, Qt::Key_Return);
-        QCOMPARE(form->findBar->resultText(), "Não encontrado");
+        QCOMPARE(ui().findBar->resultText(), "Não encontrado");
         QVERIFY(!viewer()->highlight().isValid());
         QCOMPARE(rep->generations, 1);
     }

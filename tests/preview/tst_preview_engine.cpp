@@ -9,6 +9,7 @@
 #include "platform/report/viewer/ReportViewer.h"
 #include "tests/report/Fixtures.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/PreviewParts.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -70,19 +71,20 @@ private slots:
     {
         ChamberReport r;
         TCF_Preview7 form;
+        const PreviewParts ui(form);
         int headers = 0;
         QStringList statusWhileGenerating;
         QList<int> pageShown;
         r.onChamber = [&] {
             ++headers;
             if (headers == 2) { // the first chamber's page is done by now
-                statusWhileGenerating << form.L_Status->text();
-                pageShown << int(form.viewer->document() != nullptr) << form.viewer->pageCount();
+                statusWhileGenerating << ui.L_Status->text();
+                pageShown << int(form.viewer()->document() != nullptr) << form.viewer()->pageCount();
             }
         };
-        form.viewer->setReport(&r.rep);
+        form.viewer()->setReport(&r.rep);
         QStringList progress;
-        connect(form.viewer, &ReportViewer::statusChanged, this, [&](const QString& text) {
+        connect(form.viewer(), &ReportViewer::statusChanged, this, [&](const QString& text) {
             if (text.startsWith(QStringLiteral("Gerando página")))
                 progress << text;
         });
@@ -92,52 +94,52 @@ private slots:
         // One progress text per page, the viewer's and the engine's agreeing.
         QCOMPARE(progress, QStringList({"Gerando página 1...", "Gerando página 2...", "Gerando página 3...",
                                         "Gerando página 4..."}));
-        QVERIFY(form.viewer->document() != nullptr);
-        QCOMPARE(form.viewer->pageCount(), 4);
+        QVERIFY(form.viewer()->document() != nullptr);
+        QCOMPARE(form.viewer()->pageCount(), 4);
         QVERIFY(statusWhileGenerating.value(0).startsWith("Gerando página 1"));
         // The viewer held the growing document, its first page done.
         QCOMPARE(pageShown.value(0), 1);
         QVERIFY(pageShown.value(1) >= 1);
-        QCOMPARE(form.L_Status->text(), "Página 1 de 4");
+        QCOMPARE(ui.L_Status->text(), "Página 1 de 4");
 
         // Refocusing and zooming do not run the band events again.
-        form.zoomList->setFocus();
-        form.zoomList->setCurrentIndex(1);
-        emit form.zoomList->activated(1);
-        QVERIFY(form.pageField->hasFocus());
+        ui.zoomList->setFocus();
+        ui.zoomList->setCurrentIndex(1);
+        emit ui.zoomList->activated(1);
+        QVERIFY(ui.pageField->hasFocus());
         QCOMPARE(headers, 3);
 
-        QTest::keyClick(form.pageField, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(form.viewer->absolutePageNo(), 4);
+        QTest::keyClick(ui.pageField, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(form.viewer()->absolutePageNo(), 4);
 
         // Outline nodes from the group, one per chamber, shown on opening.
-        QVERIFY(form.outlinePanel->isVisible());
-        QCOMPARE(form.outlinePanel->topLevelItemCount(), 3);
-        QCOMPARE(form.outlinePanel->topLevelItem(1)->childCount(), 1);
-        QCOMPARE(form.outlinePanel->topLevelItem(1)->child(0)->text(0), "Página 2");
-        QCOMPARE(form.outlinePanel->topLevelItem(1)->text(0), "CÂMARA 02");
-        QTest::mouseClick(form.outlinePanel->viewport(), Qt::LeftButton, {},
-                          form.outlinePanel->visualItemRect(form.outlinePanel->topLevelItem(1)).center());
-        QCOMPARE(form.viewer->absolutePageNo(), 2);
+        QVERIFY(ui.outlinePanel->isVisible());
+        QCOMPARE(ui.outlinePanel->topLevelItemCount(), 3);
+        QCOMPARE(ui.outlinePanel->topLevelItem(1)->childCount(), 1);
+        QCOMPARE(ui.outlinePanel->topLevelItem(1)->child(0)->text(0), "Página 2");
+        QCOMPARE(ui.outlinePanel->topLevelItem(1)->text(0), "CÂMARA 02");
+        QTest::mouseClick(ui.outlinePanel->viewport(), Qt::LeftButton, {},
+                          ui.outlinePanel->visualItemRect(ui.outlinePanel->topLevelItem(1)).center());
+        QCOMPARE(form.viewer()->absolutePageNo(), 2);
         // The outline marks the page on show, its chamber opened.
-        QCOMPARE(form.outlinePanel->currentItem()->text(0), "Página 2");
-        QVERIFY(form.outlinePanel->topLevelItem(1)->isExpanded());
-        form.nextPageButton->click();
-        QCOMPARE(form.outlinePanel->currentItem()->text(0), "Página 3");
+        QCOMPARE(ui.outlinePanel->currentItem()->text(0), "Página 2");
+        QVERIFY(ui.outlinePanel->topLevelItem(1)->isExpanded());
+        ui.nextPageButton->click();
+        QCOMPARE(ui.outlinePanel->currentItem()->text(0), "Página 3");
 
         // Find reaches every page.
-        QTest::keyClick(form.pageField, Qt::Key_F, Qt::ControlModifier);
-        QTest::keyClicks(form.findBar->editor(), "camara 03");
-        QTest::keyClick(form.findBar->editor(), Qt::Key_Return);
-        QCOMPARE(form.viewer->absolutePageNo(), 3);
-        QCOMPARE(form.findBar->resultText(), "1 de 1");
+        QTest::keyClick(ui.pageField, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(ui.findBar->editor(), "camara 03");
+        QTest::keyClick(ui.findBar->editor(), Qt::Key_Return);
+        QCOMPARE(form.viewer()->absolutePageNo(), 3);
+        QCOMPARE(ui.findBar->resultText(), "1 de 1");
     }
 
     void pdfFromThePreview()
     {
         ChamberReport r;
         TCF_Preview7 form;
-        form.viewer->setReport(&r.rep);
+        form.viewer()->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTemporaryDir dir;
@@ -181,21 +183,22 @@ private slots:
         int headers = 0;
         r.onChamber = [&] { ++headers; };
         TCF_Preview7 form;
-        form.viewer->setReport(&r.rep);
+        const PreviewParts ui(form);
+        form.viewer()->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(headers, 3);
-        QVERIFY(form.B_Planilha->isEnabled());
+        QVERIFY(ui.B_Planilha->isEnabled());
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("mapa.xlsx"));
         QVERIFY(form.ExportaPlanilha(file));
-        QVERIFY(form.L_Status->text().contains(file));
+        QVERIFY(ui.L_Status->text().contains(file));
         QFile xlsx(file);
         QVERIFY(xlsx.open(QIODevice::ReadOnly));
         QCOMPARE(xlsx.read(2), QByteArray("PK"));
         QCOMPARE(headers, 6);
         QVERIFY(!r.rep.recordSheets);
-        QCOMPARE(form.viewer->pageCount(), 4);
+        QCOMPARE(form.viewer()->pageCount(), 4);
 
         ModalDriver boxes;
         QVERIFY(!form.ExportaPlanilha(dir.filePath(QStringLiteral("nao/existe/mapa.xlsx"))));
@@ -222,16 +225,17 @@ private slots:
         QFETCH(bool, inSummary);
         ChamberReport r(2000);          // 403 pages
         TCF_Preview7 form;
+        const PreviewParts ui(form);
         bool armed = true;
         int bands = 0, bandsAtCancel = -1, pagesAtCancel = -1;
         auto cancel = [&] {
             armed = false;
             bandsAtCancel = bands;
-            pagesAtCancel = form.viewer->pageCount();
-            QVERIFY(form.B_Cancelar->isVisible());
-            QVERIFY(!form.B_Imprime->isEnabled());
+            pagesAtCancel = form.viewer()->pageCount();
+            QVERIFY(ui.B_Cancelar->isVisible());
+            QVERIFY(!ui.B_Imprime->isEnabled());
             if (how == u"Cancelar")
-                QTest::mouseClick(form.B_Cancelar, Qt::LeftButton);
+                QTest::mouseClick(ui.B_Cancelar, Qt::LeftButton);
             else if (how == u"Esc")
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             else
@@ -258,22 +262,22 @@ private slots:
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, &form, &QDialog::reject);
         watchdog.start(20000);
-        connect(form.viewer, &ReportViewer::generatingChanged, &form, [&](bool generating) {
+        connect(form.viewer(), &ReportViewer::generatingChanged, &form, [&](bool generating) {
             if (generating || how == u"close")
                 return;
             QTimer::singleShot(0, &form, [&] {
-                after = {form.isVisible(), form.B_Cancelar->isVisible(), form.B_Imprime->isEnabled(),
-                         form.L_Status->text()};
-                form.B_Sair->click();
+                after = {form.isVisible(), ui.B_Cancelar->isVisible(), ui.B_Imprime->isEnabled(),
+                         ui.L_Status->text()};
+                ui.B_Sair->click();
             });
         });
         form.Execute(&r.rep);
         QCOMPARE(bands, bandsAtCancel);         // not one band after the request
-        const Document* doc = form.viewer->document();
+        const Document* doc = form.viewer()->document();
         QVERIFY(doc && doc->isCancelled());
         QVERIFY(!doc->isComplete());
-        QCOMPARE(form.viewer->pageCount(), inSummary ? 402 : 1);
-        QVERIFY(pagesAtCancel <= form.viewer->pageCount());
+        QCOMPARE(form.viewer()->pageCount(), inSummary ? 402 : 1);
+        QVERIFY(pagesAtCancel <= form.viewer()->pageCount());
         QVERIFY(watchdog.isActive());
         QVERIFY(!form.isVisible());
         if (how != u"close") {
@@ -288,8 +292,8 @@ private slots:
         // The next request runs to the end.
         how = QString();
         form.Execute(&r.rep);
-        QVERIFY(form.viewer->document()->isComplete());
-        QCOMPARE(form.viewer->pageCount(), 403);
+        QVERIFY(form.viewer()->document()->isComplete());
+        QCOMPARE(form.viewer()->pageCount(), 403);
         QVERIFY(!form.isVisible());
     }
 
@@ -299,7 +303,8 @@ private slots:
         r.rep.printerName = QStringLiteral("Impressora Inexistente R08");
         r.rep.showPrintDialog = false;
         TCF_Preview7 form;
-        form.viewer->setReport(&r.rep);
+        const PreviewParts ui(form);
+        form.viewer()->setReport(&r.rep);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         ModalDriver boxes;
@@ -313,11 +318,11 @@ private slots:
 
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::keyClick(form.pageField, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(ui.pageField, Qt::Key_P, Qt::ControlModifier);
         QTRY_COMPARE(shown.size(), 2);
         QVERIFY(shown[1].contains(QStringLiteral("Impressora Inexistente R08")));
         QVERIFY(form.isVisible());
-        QCOMPARE(form.viewer->pageCount(), 4);
+        QCOMPARE(form.viewer()->pageCount(), 4);
         QCOMPARE(r.rep.device(), report::Device::Screen);
     }
 
@@ -330,23 +335,24 @@ private slots:
                 throw std::runtime_error("Tabela de câmaras indisponível");
         };
         TCF_Preview7 form;
-        form.viewer->setReport(&r.rep);
+        const PreviewParts ui(form);
+        form.viewer()->setReport(&r.rep);
         ModalDriver boxes;
         form.show();
         QTRY_COMPARE(boxes.messages.size(), 1);
         QVERIFY(boxes.messages[0].contains("Tabela de câmaras indisponível"));
         QVERIFY(!form.isExecuted());
-        QCOMPARE(form.viewer->pageCount(), 0);
+        QCOMPARE(form.viewer()->pageCount(), 0);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
         fail = false;
-        QTest::keyClick(form.pageField, Qt::Key_Tab);
-        QTest::keyClick(form.zoomList, Qt::Key_Backtab);
-        QVERIFY(form.pageField->hasFocus());
+        QTest::keyClick(ui.pageField, Qt::Key_Tab);
+        QTest::keyClick(ui.zoomList, Qt::Key_Backtab);
+        QVERIFY(ui.pageField->hasFocus());
         QVERIFY(form.isExecuted());
-        QCOMPARE(form.viewer->pageCount(), 4);
-        QCOMPARE(form.L_Status->text(), "Página 1 de 4");
+        QCOMPARE(form.viewer()->pageCount(), 4);
+        QCOMPARE(ui.L_Status->text(), "Página 1 de 4");
     }
 };
 
