@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QMutex>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -53,7 +54,9 @@ const char* const kSql[StCount] = {
     "    ON T.ID_TIPIFICACAO_GADO = CASE WHEN ?2 = 'B' THEN COALESCE(R.ID_TIPIFICACAO_B, R.ID_TIPIFICACAO) ELSE R.ID_TIPIFICACAO END"
     " WHERE R.ID_REGISTRO_ABATE = ?1",
 
-    "SELECT DISTINCT MD.ID_DESTINO_ABATE FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    // Without DISTINCT here and below: SQLite would build a temporary table on
+    // every call, most of the call's cost; the routines drop repeats themselves.
+    "SELECT MD.ID_DESTINO_ABATE FROM KORVA_PEC.HISTORICO_ANOMALIA H"
     "  JOIN KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO MD ON MD.CODIGO_MOTIVO = H.CODIGO_MOTIVO"
     " WHERE H.ID_REGISTRO_ABATE = ?1"
     "   AND H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')"
@@ -66,25 +69,23 @@ const char* const kSql[StCount] = {
     // the anomalies known when the side reached the control point. A point
     // without an order, and an anomaly without a point, come first (order 0),
     // as the report's disqualification test reads them.
-    "SELECT DISTINCT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    "SELECT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
     "  LEFT JOIN KORVA_PEC.PONTO_CONTROLE P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE"
     " WHERE H.ID_REGISTRO_ABATE = ?1"
     "   AND (H.BANDA = ?5 OR H.BANDA = 'AB' OR ?5 = 'AB')"
     "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
     "   AND CASE WHEN ?4 = 1 THEN H.PONTO_CONTROLE = ?2"
-    "            ELSE COALESCE(P.ORDEM, 0) <= (SELECT COALESCE(ORDEM, 0) FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2) END"
-    " ORDER BY 1",
+    "            ELSE COALESCE(P.ORDEM, 0) <= (SELECT COALESCE(ORDEM, 0) FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2) END",
 
     // CONCAT_ANOMALIAS_MAIOR_Q_PONTO(id, ponto, somente desclassificantes, inclui o ponto, banda):
     // the anomalies found after the control point (orders read as above).
-    "SELECT DISTINCT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
+    "SELECT H.CODIGO_MOTIVO FROM KORVA_PEC.HISTORICO_ANOMALIA H"
     "  JOIN KORVA_PEC.PONTO_CONTROLE P ON P.PONTO_CONTROLE = H.PONTO_CONTROLE"
     " WHERE H.ID_REGISTRO_ABATE = ?1"
     "   AND (H.BANDA = ?5 OR H.BANDA = 'AB' OR ?5 = 'AB')"
     "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
     "   AND (COALESCE(P.ORDEM, 0) > (SELECT COALESCE(ORDEM, 0) FROM KORVA_PEC.PONTO_CONTROLE WHERE PONTO_CONTROLE = ?2)"
-    "        OR (?4 = 1 AND H.PONTO_CONTROLE = ?2))"
-    " ORDER BY 1",
+    "        OR (?4 = 1 AND H.PONTO_CONTROLE = ?2))",
 
     // NOME_PECUARISTA_LOTE
     "SELECT P.NOME FROM KORVA_PEC.LOTE_ABATE L"
@@ -601,6 +602,64 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
         sqlite3_result_text(c, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// The codes a statement yields, each once, in SQL's ascending order (numbers
+// by value, before texts), joined with ",": what SELECT DISTINCT ... ORDER BY
+// gave, without the temporary table SQLite builds for it on every call.
+bool codeList(sqlite3_context* c, sqlite3_stmt* st, QByteArray* result)
+{
+    struct Code {
+        bool isText = false;
+        bool isInteger = false;
+        sqlite3_int64 integer = 0;
+        double real = 0;
+        QByteArray text;    // as SQLite writes the value
+    };
+    const auto less = [](const Code& a, const Code& b) {
+        if (a.isText != b.isText)
+            return !a.isText;
+        if (a.isText)
+            return a.text < b.text;
+        if (a.isInteger && b.isInteger)
+            return a.integer < b.integer;
+        return a.real < b.real;
+    };
+    QVarLengthArray<Code, 8> codes;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const int type = sqlite3_column_type(st, 0);
+        if (type == SQLITE_NULL)
+            continue;
+        Code code;
+        code.isText = type == SQLITE_TEXT || type == SQLITE_BLOB;
+        code.isInteger = type == SQLITE_INTEGER;
+        code.integer = sqlite3_column_int64(st, 0);
+        code.real = sqlite3_column_double(st, 0);
+        code.text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        codes.append(std::move(code));
+    }
+    const bool ok = rc == SQLITE_DONE;
+    QByteArray text;
+    if (ok) {
+        std::sort(codes.begin(), codes.end(), less);
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            if (i > 0 && !less(codes[i - 1], codes[i]))
+                continue;   // the same code again
+            if (!text.isEmpty())
+                text += ',';
+            text += codes[i].text;
+        }
+    }
+    if (!ok)
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
+    else if (text.isEmpty())
+        sqlite3_result_null(c);
+    else
+        sqlite3_result_text(c, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    finish(st);
+    *result = text;
+    return ok;
+}
+
 // (id, ponto, somente desclassificantes, flag, banda)
 void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
 {
@@ -626,7 +685,7 @@ void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
     sqlite3_bind_int(st, 4, flag != 0 ? 1 : 0);
     bindText(st, 5, argv[4], "AB");
     QByteArray text;
-    if (resultRows(c, st, ",", &text))
+    if (codeList(c, st, &text))
         keepResult(ctx, key, text);
 }
 

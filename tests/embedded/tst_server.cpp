@@ -461,6 +461,8 @@ private slots:
         QTest::newRow("point without order bars the A side") << 8 << "A" << QVariant("UE, MI");
         QTest::newRow("row without side bars no side") << 8 << "B" << QVariant("UE, CN, MI");
         QTest::newRow("row without side bars the whole carcass") << 8 << "AB" << QVariant("MI");
+        // Carcass 9: 31 twice on the A side (NR), 51 and 9 on the whole carcass (RE).
+        QTest::newRow("barred twice by the same anomaly") << 9 << "A" << QVariant("CN, MI");
         QTest::newRow("unknown carcass") << 999 << "AB" << QVariant();
     }
     void destinoCamara()
@@ -502,6 +504,9 @@ private slots:
         QTest::newRow("after a point without order") << maior << 8 << "AB" << "AUD" << QVariant("31,94");
         QTest::newRow("row without side not on a side") << ponto << 8 << "B" << "CAM" << QVariant();
         QTest::newRow("row without side on the whole carcass") << ponto << 8 << "AB" << "CAM" << QVariant("31,94");
+        // Carcass 9, rows in the order 51, 31, 31, 9: each code once, by value.
+        QTest::newRow("codes once, by value") << ponto << 9 << "A" << "CAM" << QVariant("9,31,51");
+        QTest::newRow("codes once, by value, after a point") << maior << 9 << "AB" << "LIN" << QVariant("9,31,51");
     }
     void anomalias()
     {
@@ -567,7 +572,7 @@ INSERT INTO KORVA_PEC.PONTO_CONTROLE VALUES ('LIN', 'Linha de Inspeção', 3), (
   ('AUD', 'Auditoria', NULL);
 INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO(CODIGO, DESCRICAO, PONTO_CONTROLE) VALUES
   (31, 'Contusão', 'LIN'), (32, 'Abscesso', 'LIN'), (51, 'Contaminação', 'TOA'), (71, 'pH alto', 'CAM'), (91, 'Embalagem', 'EXP'),
-  (94, 'Auditoria', 'AUD');
+  (94, 'Auditoria', 'AUD'), (9, 'Hematoma', 'LIN');
 INSERT INTO KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO VALUES (31, 1), (32, 1), (51, 1), (94, 2);
 INSERT INTO KORVA_PEC.TIPIFICACAO_GADO VALUES (1, 'BC', 'Boi Castrado', 0, NULL), (2, 'CD', 'Condenado', 1, 'CONDENADO - TUBERCULOSE');
 INSERT INTO KORVA_PEC.PECUARISTA(ID_PECUARISTA, NOME) VALUES (1, 'João Batista Ferreira');
@@ -584,7 +589,8 @@ INSERT INTO KORVA_PEC.REGISTRO_ABATE(ID_REGISTRO_ABATE, CODIGO_EMPRESA, ID_LOTE_
   (5, 1, 10, '2026-12-14 00:00:00', 5, '105510000000041', 5.6, NULL, 1, NULL),
   (6, 1, 10, '2026-12-14 00:00:00', 6, '105510000000058', 5.6, 6.3, 1, 1),
   (7, 1, 10, '2026-12-14 00:00:00', 7, '105510000000066', 5.6, NULL, 2, NULL),
-  (8, 1, 10, '2026-12-14 00:00:00', 8, '105510000000074', 5.6, 5.6, 1, 1);
+  (8, 1, 10, '2026-12-14 00:00:00', 8, '105510000000074', 5.6, 5.6, 1, 1),
+  (9, 1, 10, '2026-12-14 00:00:00', 9, '105510000000082', 5.6, 5.6, 1, 1);
 INSERT INTO KORVA_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, PONTO_CONTROLE, CODIGO_MOTIVO, BANDA, RESULTADO_CLASSIFICACAO) VALUES
   (1, 4, 'LIN', 31, 'A', 'NR'),
   (2, 4, 'TOA', 51, 'B', 'RE'),
@@ -592,7 +598,11 @@ INSERT INTO KORVA_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABAT
   (4, 4, 'EXP', 91, 'A', 'NE'),
   (5, 5, 'LIN', 32, 'AB', 'RE'),
   (6, 8, 'AUD', 94, 'A', 'NR'),
-  (7, 8, 'LIN', 31, NULL, 'NR');
+  (7, 8, 'LIN', 31, NULL, 'NR'),
+  (8, 9, 'TOA', 51, 'AB', 'RE'),
+  (9, 9, 'LIN', 31, 'A', 'NR'),
+  (10, 9, 'TOA', 31, 'A', 'NR'),
+  (11, 9, 'LIN', 9, 'AB', 'RE');
 COMMIT;
 )SQL"));
     }
