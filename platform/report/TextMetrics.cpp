@@ -1,6 +1,8 @@
 #include "TextMetrics.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QImage>
 #include <QTextLayout>
 #include <QTextOption>
@@ -31,7 +33,22 @@ QPaintDevice* layoutDevice()
     return &device;
 }
 
-double wrappedTextHeight(const QString& text, const FontSpec& font, double width)
+namespace {
+
+// A measured height, by what decides it.
+struct HeightKey {
+    QString text;
+    FontSpec font;
+    double width;
+    bool operator==(const HeightKey&) const = default;
+};
+
+size_t qHash(const HeightKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font.family, k.font.pointSize, k.font.bold, k.font.italic, k.font.underline, k.width);
+}
+
+double measuredHeight(const QString& text, const FontSpec& font, double width)
 {
     const double unitsPerMm = kLayoutDpi / 25.4;
     const QFont f = qtFont(font, unitsPerMm, kLayoutDpi);
@@ -41,6 +58,27 @@ double wrappedTextHeight(const QString& text, const FontSpec& font, double width
     const QRectF box(0, 0, std::max(width, 0.1) * unitsPerMm, 1e9);
     const QRectF r = fm.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, text);
     return r.height() / unitsPerMm;
+}
+
+} // namespace
+
+double wrappedTextHeight(const QString& text, const FontSpec& font, double width)
+{
+    // A long report measures the same few texts (a destination list, a
+    // reason) tens of thousands of times; laying each out again was most of
+    // the band layout's time.
+    static QMutex mutex;
+    static QHash<HeightKey, double> heights;
+    const QMutexLocker lock(&mutex);
+    HeightKey key{text, font, width};
+    const auto it = heights.constFind(key);
+    if (it != heights.constEnd())
+        return *it;
+    const double h = measuredHeight(text, font, width);
+    if (heights.size() >= 4096)
+        heights.clear();   // a report of mostly distinct texts gains nothing from keeping them
+    heights.insert(std::move(key), h);
+    return h;
 }
 
 qsizetype wrappedTextFit(const QString& text, const FontSpec& font, double width, double height)
