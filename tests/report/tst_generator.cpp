@@ -483,6 +483,24 @@ private slots:
         QVERIFY(bl.subReports.empty());
     }
 
+    // Heights are remembered per text, font and width: a text measured once
+    // answers for another width or font with its own height.
+    void textHeightsByWidthAndFont()
+    {
+        const QString text(200, QLatin1Char('W'));
+        const double narrow = wrappedTextHeight(text, kFont, 20);
+        const double wide = wrappedTextHeight(text, kFont, 40);
+        QVERIFY(wide < narrow);
+        QCOMPARE(wrappedTextHeight(text, kFont, 20), narrow);
+        FontSpec larger = kFont;
+        larger.pointSize *= 2;
+        QVERIFY(wrappedTextHeight(text, larger, 20) > narrow);
+        FontSpec bold = kFont;
+        bold.bold = true;
+        QVERIFY(wrappedTextHeight(text, bold, 20) >= narrow);
+        QVERIFY(wrappedTextHeight(text.left(10), kFont, 20) < narrow);
+    }
+
     void frameStretchesAroundGrowingSubReport()
     {
         BandedReport rep;
