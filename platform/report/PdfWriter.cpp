@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QSet>
 #include <QTextLayout>
 #include <QThread>
@@ -174,12 +175,85 @@ private:
     // box as the screen keeps it.
     void laidOutText(const Primitive& p, const QRectF& r)
     {
+        const LaidOut& laid = laidOut(p, r.width());
+        const int align = p.alignment() ? p.alignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        double top = r.top();
+        if (align & Qt::AlignBottom)
+            top = r.bottom() - laid.height;
+        else if (align & Qt::AlignVCenter)
+            top = r.top() + (r.height() - laid.height) / 2;
+        // A memo stays in its box, give or take a quarter line; other texts
+        // are cut at the box's sides only.
+        const QRectF clip = p.wordWrap() ? r.adjusted(0, 0, 0, 0.25 * laid.fontHeight) : r.adjusted(0, -r.height(), 0, r.height());
+        endText();
+        m_out.append("q ");
+        number(clip.x());
+        number(clip.y());
+        number(clip.width());
+        number(clip.height());
+        m_out.append("re W n\n");
+        for (const LaidOutLine& line : laid.lines) {
+            double left = r.left();
+            if (align & Qt::AlignRight)
+                left = r.right() - line.advance;
+            else if (align & Qt::AlignHCenter)
+                left = r.left() + (r.width() - line.advance) / 2;
+            for (const LaidOutRun& run : line.runs)
+                glyphRun(p, run, left, top);
+        }
+        endText();
+        m_out.append("Q\n");
+        // What the clip's q/Q restored is no longer known.
+        forgetState();
+    }
+
+    // One run of a laid-out line: its glyphs at their places, the characters
+    // they show, and where its underline goes.
+    struct LaidOutRun {
+        int face = -1;
+        double pixelSize = 0;
+        double y = 0;
+        QList<quint32> glyphs;
+        std::vector<double> x;
+        std::vector<std::pair<quint32, char32_t>> characters;   // glyph made by one character
+        bool underline = false;
+        double underlineLeft = 0, underlineWidth = 0, underlineOffset = 0, underlineThickness = 0;
+    };
+    struct LaidOutLine {
+        double advance = 0;
+        std::vector<LaidOutRun> runs;
+    };
+    struct LaidOut {
+        double height = 0;
+        double fontHeight = 0;
+        std::vector<LaidOutLine> lines;
+    };
+    struct LayoutKey {
+        QString text;
+        FontSpec font;
+        bool wrap = false;
+        double width = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    friend size_t qHash(const LayoutKey& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.text, k.font.family, k.font.pointSize, k.font.bold, k.font.italic, k.font.underline, k.wrap, k.width);
+    }
+
+    // The text laid out in its font and box width. A long report draws the
+    // same destination lists and reasons thousands of times: each is laid
+    // out once per writer.
+    const LaidOut& laidOut(const Primitive& p, double width)
+    {
+        LayoutKey key{p.text, p.font(), p.wordWrap(), p.wordWrap() ? width : 0};
+        const auto known = m_laidOut.constFind(key);
+        if (known != m_laidOut.constEnd())
+            return *known;
         const QFont font = qtFont(p.font(), kScale, kLayoutDpi);
         const QFontMetricsF metrics(font, layoutDevice());
         QString text = p.text;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(text, font, layoutDevice());
-        const int align = p.alignment() ? p.alignment() : int(Qt::AlignLeft | Qt::AlignVCenter);
         QTextOption option;
         option.setWrapMode(p.wordWrap() ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
         layout.setTextOption(option);
@@ -189,69 +263,50 @@ private:
         const double leading = metrics.leading();
         double height = -leading;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(p.wordWrap() ? std::max(0.0, r.width()) : 1e7);
+            line.setLineWidth(p.wordWrap() ? std::max(0.0, width) : 1e7);
             height = std::ceil(height + leading);
             line.setPosition(QPointF(0, height));
             height += line.height();
         }
         layout.endLayout();
-        double top = r.top();
-        if (align & Qt::AlignBottom)
-            top = r.bottom() - height;
-        else if (align & Qt::AlignVCenter)
-            top = r.top() + (r.height() - height) / 2;
-        // A memo stays in its box, give or take a quarter line; other texts
-        // are cut at the box's sides only.
-        const QRectF clip = p.wordWrap() ? r.adjusted(0, 0, 0, 0.25 * metrics.height()) : r.adjusted(0, -r.height(), 0, r.height());
-        endText();
-        m_out.append("q ");
-        number(clip.x());
-        number(clip.y());
-        number(clip.width());
-        number(clip.height());
-        m_out.append("re W n\n");
+        LaidOut laid;
+        laid.height = height;
+        laid.fontHeight = metrics.height();
+        const QList<uint> characters = text.toUcs4();
         for (int l = 0; l < layout.lineCount(); ++l) {
             const QTextLine line = layout.lineAt(l);
-            double left = r.left();
-            if (align & Qt::AlignRight)
-                left = r.right() - line.horizontalAdvance();
-            else if (align & Qt::AlignHCenter)
-                left = r.left() + (r.width() - line.horizontalAdvance()) / 2;
+            LaidOutLine& out = laid.lines.emplace_back();
+            out.advance = line.horizontalAdvance();
             for (const QGlyphRun& run : line.glyphRuns())
-                glyphRun(p, run, text, left, top);
+                if (!run.glyphIndexes().isEmpty())
+                    out.runs.push_back(laidOutRun(run, characters));
         }
-        endText();
-        m_out.append("Q\n");
-        // What the clip's q/Q restored is no longer known.
-        forgetState();
+        if (m_laidOut.size() >= 4096)
+            m_laidOut.clear();   // mostly distinct texts: nothing to gain from keeping them
+        return *m_laidOut.insert(std::move(key), std::move(laid));
     }
 
-    // One run of a laid-out line, its glyphs placed from `left`, `top`.
-    void glyphRun(const Primitive& p, const QGlyphRun& run, const QString& text, double left, double top)
+    LaidOutRun laidOutRun(const QGlyphRun& run, const QList<uint>& characters)
     {
         const QRawFont raw = run.rawFont();
-        const int id = faceOf(raw);
-        const QList<quint32> indexes = run.glyphIndexes();
+        LaidOutRun out;
+        out.face = faceOf(raw);
+        out.pixelSize = raw.pixelSize();
+        out.glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        if (indexes.isEmpty())
-            return;
-        std::vector<char32_t>& marks = m_use.of(id, m_faces[size_t(id)]->glyphCount);
+        out.y = positions.first().y();
+        out.x.resize(size_t(positions.size()));
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            out.x[size_t(i)] = positions[i].x();
         // The character of each glyph, where one character makes it.
-        const QSet<quint32> drawn(indexes.begin(), indexes.end());
-        for (const char32_t c : text.toUcs4()) {
+        const QSet<quint32> drawn(out.glyphs.begin(), out.glyphs.end());
+        for (const char32_t c : characters) {
             const QList<quint32> g = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
-            if (g.size() == 1 && drawn.contains(g[0]) && g[0] < marks.size())
-                marks[g[0]] = c;
+            if (g.size() == 1 && drawn.contains(g[0]))
+                out.characters.emplace_back(g[0], c);
         }
-        for (const quint32 g : indexes)
-            if (g < marks.size() && !marks[g])
-                marks[g] = pdf::GlyphUse::kNoCharacter;
-        std::vector<double> x(size_t(indexes.size()));
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            x[size_t(i)] = left + positions[i].x();
-        glyphs(id, raw.pixelSize(), p.color(), top + positions.first().y(), indexes.constData(), x.data(), indexes.size());
-        if (run.underline()) {
-            endText();
+        out.underline = run.underline();
+        if (out.underline) {
             const QRectF bounds = run.boundingRect();
             // Where Qt's painter puts it: a line of the font's thickness
             // centred half a unit below the next whole unit under the
@@ -260,11 +315,35 @@ private:
             double offset = raw.underlinePosition();
             if (offset <= raw.descent())
                 offset = std::min(std::ceil(offset) + 0.5, raw.descent() - 0.5);
+            out.underlineLeft = bounds.left();
+            out.underlineWidth = bounds.width();
+            out.underlineOffset = offset - thickness / 2;
+            out.underlineThickness = thickness;
+        }
+        return out;
+    }
+
+    // One run of a laid-out line, its glyphs placed from `left`, `top`.
+    void glyphRun(const Primitive& p, const LaidOutRun& run, double left, double top)
+    {
+        std::vector<char32_t>& marks = m_use.of(run.face, m_faces[size_t(run.face)]->glyphCount);
+        for (const auto& [g, c] : run.characters)
+            if (g < marks.size())
+                marks[g] = c;
+        for (const quint32 g : run.glyphs)
+            if (g < marks.size() && !marks[g])
+                marks[g] = pdf::GlyphUse::kNoCharacter;
+        m_runX.resize(run.x.size());
+        for (size_t i = 0; i < run.x.size(); ++i)
+            m_runX[i] = left + run.x[i];
+        glyphs(run.face, run.pixelSize, p.color(), top + run.y, run.glyphs.constData(), m_runX.data(), run.glyphs.size());
+        if (run.underline) {
+            endText();
             fill(p.color(), m_out);
-            number(left + bounds.left());
-            number(top + positions.first().y() + offset - thickness / 2);
-            number(bounds.width());
-            number(thickness);
+            number(left + run.underlineLeft);
+            number(top + run.y + run.underlineOffset);
+            number(run.underlineWidth);
+            number(run.underlineThickness);
             m_out.append("re f\n");
         }
     }
@@ -435,6 +514,8 @@ private:
     RawFonts m_rawFonts;
     std::vector<const pdf::FontFace*> m_faces;
     GlyphLine m_line;
+    QHash<LayoutKey, LaidOut> m_laidOut;
+    std::vector<double> m_runX;     // a run's glyph places on the page
     QByteArray m_out;
     QByteArray m_text;              // the text object being made
     bool m_inText = false, m_inString = false, m_inHex = false;

@@ -94,6 +94,50 @@ QJsonArray pdfOutlines(const QString& fileName)
     return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("outlines")).toArray();
 }
 
+// The document's one page printed to PDF and rasterised matches the
+// screen's drawing of it, square millimetre by square millimetre.
+void drawsAsTheScreen(const Document& doc)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.pdf"));
+    writePdf(doc, file);
+    // At the layout's own resolution, where the screen's text measures
+    // as the file's.
+    constexpr int dpi = 720;
+    QVERIFY(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("p"))})
+                .isEmpty());
+    const QImage printed = QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage screen = renderPage(doc.page(0), dpi);
+    QVERIFY(!printed.isNull());
+    // Poppler rounds the page to whole points: compare what both cover.
+    QVERIFY2(qAbs(printed.width() - screen.width()) <= 8 && qAbs(printed.height() - screen.height()) <= 8,
+             qPrintable(QStringLiteral("%1x%2").arg(printed.width()).arg(printed.height())));
+    const double px = dpi / 25.4;
+    int ink = 0, worst = 0;
+    for (int my = 0; (my + 1) * px <= std::min(printed.height(), screen.height()); ++my)
+        for (int mx = 0; (mx + 1) * px <= std::min(printed.width(), screen.width()); ++mx) {
+            // Each colour channel's mean over a square millimetre.
+            const int x0 = qRound(mx * px), x1 = qRound((mx + 1) * px), y0 = qRound(my * px), y1 = qRound((my + 1) * px);
+            const int area = (x1 - x0) * (y1 - y0);
+            for (const int shift : {0, 8, 16}) {
+                int a = 0, b = 0;
+                for (int y = y0; y < y1; ++y) {
+                    const QRgb* pa = reinterpret_cast<const QRgb*>(printed.constScanLine(y));
+                    const QRgb* pb = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+                    for (int x = x0; x < x1; ++x) {
+                        a += 255 - ((pa[x] >> shift) & 0xff);
+                        b += 255 - ((pb[x] >> shift) & 0xff);
+                    }
+                }
+                ink += b;
+                worst = std::max(worst, qAbs(a - b) / area);
+            }
+        }
+    QVERIFY(ink > 0);
+    QVERIFY2(worst < 40, qPrintable(QStringLiteral("a square millimetre differs by %1 of 255").arg(worst)));
+}
+
 } // namespace
 
 class TstOutput : public QObject {
@@ -349,46 +393,36 @@ private slots:
     void pdfDrawsAsTheScreen()
     {
         QFETCH(Primitive, item);
-        QTemporaryDir dir;
         Document doc;
         doc.appendPage(QSizeF(64, 34)).items.push_back(item);
-        const QString file = dir.filePath(QStringLiteral("p.pdf"));
-        writePdf(doc, file);
-        // At the layout's own resolution, where the screen's text measures
-        // as the file's.
-        constexpr int dpi = 720;
-        QVERIFY(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                                 QStringLiteral("-singlefile"), file, dir.filePath(QStringLiteral("p"))})
-                    .isEmpty());
-        const QImage printed = QImage(dir.filePath(QStringLiteral("p.png"))).convertToFormat(QImage::Format_RGB32);
-        const QImage screen = renderPage(doc.page(0), dpi);
-        QVERIFY(!printed.isNull());
-        // Poppler rounds the page to whole points: compare what both cover.
-        QVERIFY2(qAbs(printed.width() - screen.width()) <= 8 && qAbs(printed.height() - screen.height()) <= 8,
-                 qPrintable(QStringLiteral("%1x%2").arg(printed.width()).arg(printed.height())));
-        const double px = dpi / 25.4;
-        int ink = 0, worst = 0;
-        for (int my = 0; (my + 1) * px <= std::min(printed.height(), screen.height()); ++my)
-            for (int mx = 0; (mx + 1) * px <= std::min(printed.width(), screen.width()); ++mx) {
-                // Each colour channel's mean over a square millimetre.
-                const int x0 = qRound(mx * px), x1 = qRound((mx + 1) * px), y0 = qRound(my * px), y1 = qRound((my + 1) * px);
-                const int area = (x1 - x0) * (y1 - y0);
-                for (const int shift : {0, 8, 16}) {
-                    int a = 0, b = 0;
-                    for (int y = y0; y < y1; ++y) {
-                        const QRgb* pa = reinterpret_cast<const QRgb*>(printed.constScanLine(y));
-                        const QRgb* pb = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-                        for (int x = x0; x < x1; ++x) {
-                            a += 255 - ((pa[x] >> shift) & 0xff);
-                            b += 255 - ((pb[x] >> shift) & 0xff);
-                        }
-                    }
-                    ink += b;
-                    worst = std::max(worst, qAbs(a - b) / area);
-                }
-            }
-        QVERIFY(ink > 0);
-        QVERIFY2(worst < 40, qPrintable(QStringLiteral("a square millimetre differs by %1 of 255").arg(worst)));
+        drawsAsTheScreen(doc);
+    }
+
+    // A text drawn again (a destination list on every row) is laid out once
+    // and drawn in each of its places, in each box's alignment.
+    void repeatedTextDrawsInEachPlace()
+    {
+        Document doc;
+        Page& page = doc.appendPage(QSizeF(64, 80));
+        const QString list = QStringLiteral("UE, HL, CN, CH, RU, ME, MI, UE, HL, CN, CH");
+        const struct { QRectF box; int align; } places[] = {
+            {QRectF(5, 5, 25, 12), Qt::AlignLeft | Qt::AlignTop},
+            {QRectF(34, 5, 25, 12), Qt::AlignRight | Qt::AlignTop},
+            {QRectF(5, 25, 25, 12), Qt::AlignHCenter | Qt::AlignBottom},
+            {QRectF(5, 45, 50, 12), Qt::AlignLeft | Qt::AlignVCenter},
+        };
+        for (const auto& place : places) {
+            Primitive p(PrimitiveKind::Text, place.box, list);
+            p.editStyle().alignment = place.align;
+            p.editStyle().wordWrap = true;
+            page.items.push_back(p);
+        }
+        Primitive underlined(PrimitiveKind::Text, QRectF(5, 62, 40, 5), QStringLiteral("Legenda"));
+        underlined.editStyle().font.underline = true;
+        page.items.push_back(underlined);
+        underlined.rect.translate(10, 8);
+        page.items.push_back(underlined);
+        drawsAsTheScreen(doc);
     }
 
     // Text stays text: every kind of text reads back from the file.
