@@ -73,12 +73,30 @@ bool PrimitiveMaker::make(const Element& e, const QRectF& box, const QString& te
     out.setStyle(share(e, shared, st));
     if (st.kind == PrimitiveKind::Text) {
         if (text != shared.lastText)
-            shared.lastText = text;
+            shared.lastText = sharedText(shared, text);
         out.text = shared.lastText;
     } else {
         out.text.clear();
     }
     return true;
+}
+
+QString PrimitiveMaker::sharedText(Shared& shared, const QString& text)
+{
+    // A column's texts repeat all through a long report (a destination
+    // list, a reason, a lot's name), not only row after row: each is kept
+    // once. Short ones are not worth the look-up; a column of distinct
+    // values stops being kept once it has shown that.
+    constexpr qsizetype kShortest = 6;
+    constexpr qsizetype kTextsKept = 512;
+    if (text.size() < kShortest)
+        return text;
+    const auto known = shared.texts.constFind(text);
+    if (known != shared.texts.constEnd())
+        return *known;
+    if (shared.texts.size() < kTextsKept)
+        shared.texts.insert(text);
+    return text;
 }
 
 const Element* PrimitiveMaker::elementOf(const Primitive& p) const

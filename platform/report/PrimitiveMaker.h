@@ -5,6 +5,9 @@
 
 #include "Layout.h"
 
+#include <QSet>
+#include <QString>
+
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +29,10 @@ private:
     struct Shared {
         std::vector<QExplicitlySharedDataPointer<PrimitiveStyle>> styles;
         QString lastText;
+        QSet<QString> texts;
     };
     QExplicitlySharedDataPointer<PrimitiveStyle> share(const Element& e, Shared& shared, const PrimitiveStyle& style);
+    static QString sharedText(Shared& shared, const QString& text);
 
     std::unordered_map<const Element*, Shared> m_shared;
     std::unordered_map<const PrimitiveStyle*, const Element*> m_pageTotals;

@@ -627,15 +627,19 @@ private slots:
     {
         // Texts read from a database: each row's its own copy.
         const auto cell = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
-        TableReport r({QStringLiteral("STATUS")}, {{cell("UE")}, {cell("UE")}, {cell("NÃO")}, {cell("NÃO")}});
+        TableReport r({QStringLiteral("STATUS")}, {{cell("UE")}, {cell("UE")}, {cell("NÃO")}, {cell("NÃO")},
+                                                   {cell("UE, CN, MI")}, {cell("CN, MI")}, {cell("UE, CN, MI")}});
         auto& [rep, t, main] = r;
         main.detail().height = 3;
         main.detail().addDataText(QStringLiteral("txtStatus"), QRectF(0, 0, 50, 3), t.pipeline, QStringLiteral("STATUS"), kFont);
         auto doc = rep.generate();
         const auto cells = findPrimitives(doc->page(0), "txtStatus");
-        QCOMPARE(texts(*doc, 0, "txtStatus"), (QStringList{"UE", "UE", "NÃO", "NÃO"}));
+        QCOMPARE(texts(*doc, 0, "txtStatus"), (QStringList{"UE", "UE", "NÃO", "NÃO", "UE, CN, MI", "CN, MI", "UE, CN, MI"}));
         QCOMPARE(cells[0]->text.constData(), cells[1]->text.constData());
         QCOMPARE(cells[2]->text.constData(), cells[3]->text.constData());
+        // Also when other texts came between.
+        QCOMPARE(cells[6]->text.constData(), cells[4]->text.constData());
+        QVERIFY(cells[5]->text.constData() != cells[4]->text.constData());
     }
 
     void beforePrintChangesElementsPerRow()
