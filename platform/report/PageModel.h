@@ -81,6 +81,34 @@ struct PrimitiveStyle : QSharedData {
     }
 };
 
+// A primitive's box in mm, kept in single precision: a long report holds
+// hundreds of thousands of primitives, and a float is exact to well under a
+// thousandth of a millimetre on any page. Reads and assigns as a QRectF.
+class BoxMm {
+public:
+    BoxMm() = default;
+    BoxMm(const QRectF& r) : m_x(float(r.x())), m_y(float(r.y())), m_width(float(r.width())), m_height(float(r.height())) {}
+    operator QRectF() const { return QRectF(m_x, m_y, m_width, m_height); }
+    QRectF toRectF() const { return *this; }
+
+    double x() const { return m_x; }
+    double y() const { return m_y; }
+    double left() const { return m_x; }
+    double top() const { return m_y; }
+    double width() const { return m_width; }
+    double height() const { return m_height; }
+    double right() const { return double(m_x) + double(m_width); }
+    double bottom() const { return double(m_y) + double(m_height); }
+    QPointF topLeft() const { return QPointF(m_x, m_y); }
+    QSizeF size() const { return QSizeF(m_width, m_height); }
+    void setWidth(double w) { m_width = float(w); }
+    void setHeight(double h) { m_height = float(h); }
+    void translate(double dx, double dy) { *this = toRectF().translated(dx, dy); }
+
+private:
+    float m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+};
+
 // One thing drawn on a page: a box (mm), a text, and a shared style.
 class Primitive {
 public:
@@ -91,7 +119,7 @@ public:
             editStyle().kind = kind;
     }
 
-    QRectF rect;                    // box (mm); for lines the box whose edge they run along
+    BoxMm rect;                     // box (mm); for lines the box whose edge they run along
     QString text;
 
     const PrimitiveStyle& style() const { return m_style ? *m_style : defaultStyle(); }

@@ -7,12 +7,29 @@
 #include "Fixtures.h"
 #include "TextMetrics.h"
 
+#include <cmath>
+
 #include <QGuiApplication>
+#include <QPointF>
+#include <QRectF>
 #include <QTest>
 
 using namespace report;
 using fixtures::ChamberReport;
 using fixtures::kFont;
+
+// Page positions are kept to a float's precision, well under a thousandth of
+// a millimetre: they are compared to that.
+bool closeMm(double a, double b) { return std::abs(a - b) < 1e-4; }
+bool closeMm(const QPointF& a, const QPointF& b) { return closeMm(a.x(), b.x()) && closeMm(a.y(), b.y()); }
+bool closeMm(const QRectF& a, const QRectF& b) { return closeMm(a.topLeft(), b.topLeft()) && closeMm(a.bottomRight(), b.bottomRight()); }
+QString shownMm(double v) { return QString::number(v, 'g', 12); }
+QString shownMm(const QPointF& p) { return QStringLiteral("(%1, %2)").arg(shownMm(p.x()), shownMm(p.y())); }
+QString shownMm(const QRectF& r) { return shownMm(r.topLeft()) + QStringLiteral(" to ") + shownMm(r.bottomRight()); }
+#define QCOMPARE_MM(actual, expected)                                                                          \
+    QVERIFY2(closeMm(actual, expected),                                                                        \
+             qPrintable(QStringLiteral("%1 is %2, not %3").arg(QStringLiteral(#actual), shownMm(actual), shownMm(expected))))
+
 using fixtures::Rows;
 using fixtures::smallPage;
 using fixtures::Table;
@@ -81,10 +98,10 @@ private slots:
             QCOMPARE(texts(*doc, p, "lblTitle").size(), 1);
             const auto footer = findPrimitives(doc->page(p), "lblFooter");
             QCOMPARE(footer.size(), size_t(1));
-            QCOMPARE(footer[0]->rect.top(), 100.0 - 10 - 5);
+            QCOMPARE_MM(footer[0]->rect.top(), 100.0 - 10 - 5);
         }
         // The first detail sits under the page header and group header.
-        QCOMPARE(findPrimitives(doc->page(0), "txtSeq")[0]->rect.top(), 10.0 + 5 + 6);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "txtSeq")[0]->rect.top(), 10.0 + 5 + 6);
         QCOMPARE(doc->outline().size(), size_t(3));
         QCOMPARE(doc->outline()[1].title, QStringLiteral("C2"));
         QCOMPARE(doc->outline()[1].page, 1);
@@ -111,8 +128,8 @@ private slots:
         QVERIFY(texts(*doc, 0, "txtContinua").isEmpty());
         QCOMPARE(texts(*doc, 1, "txtContinua"), QStringList{"C1"});
         // Under the page header, above the rows.
-        QCOMPARE(findPrimitives(doc->page(1), "txtContinua")[0]->rect.top(), 10.0 + 5);
-        QCOMPARE(findPrimitives(doc->page(1), "txtSeq")[0]->rect.top(), 10.0 + 5 + 5);
+        QCOMPARE_MM(findPrimitives(doc->page(1), "txtContinua")[0]->rect.top(), 10.0 + 5);
+        QCOMPARE_MM(findPrimitives(doc->page(1), "txtSeq")[0]->rect.top(), 10.0 + 5 + 5);
         QCOMPARE(texts(*doc, 1, "txtSeq").size(), 8);
         QCOMPARE(texts(*doc, 2, "txtCamara"), QStringList{"C2"});
         QVERIFY(texts(*doc, 2, "txtContinua").isEmpty());
@@ -183,7 +200,7 @@ private slots:
         QCOMPARE(texts(*doc, 0, "txtG"), QStringList{"1"});
         QCOMPARE(texts(*doc, 1, "txtG"), QStringList{"2"});
         QCOMPARE(texts(*doc, 1, "lblCol"), QStringList{"Seq."});
-        QCOMPARE(findPrimitives(doc->page(1), "txtG")[0]->rect.top(), 15.0);
+        QCOMPARE_MM(findPrimitives(doc->page(1), "txtG")[0]->rect.top(), 15.0);
     }
 
     void twoColumnsFillDownThenAcross()
@@ -210,10 +227,10 @@ private slots:
         QCOMPARE(doc->pageCount(), 1);
         const auto seq = all(*doc, "txtSeq");
         QCOMPARE(seq.size(), size_t(30));
-        QCOMPARE(seq[0]->rect.topLeft(), QPointF(10, 15));
-        QCOMPARE(seq[14]->rect.topLeft(), QPointF(10, 85));
+        QCOMPARE_MM(seq[0]->rect.topLeft(), QPointF(10, 15));
+        QCOMPARE_MM(seq[14]->rect.topLeft(), QPointF(10, 85));
         QCOMPARE(seq[15]->text, QStringLiteral("16"));
-        QCOMPARE(seq[15]->rect.topLeft(), QPointF(100, 15));
+        QCOMPARE_MM(seq[15]->rect.topLeft(), QPointF(100, 15));
         QCOMPARE(findPrimitives(doc->page(0), "lblSeq").size(), size_t(2));
 
         // Five rows more flow onto a second page, first column again.
@@ -223,7 +240,7 @@ private slots:
         const auto page2 = findPrimitives(doc->page(1), "txtSeq");
         QCOMPARE(page2.size(), size_t(5));
         QCOMPARE(page2[0]->text, QStringLiteral("31"));
-        QCOMPARE(page2[0]->rect.topLeft(), QPointF(10, 15));
+        QCOMPARE_MM(page2[0]->rect.topLeft(), QPointF(10, 15));
         QCOMPARE(findPrimitives(doc->page(1), "lblSeq").size(), size_t(1));
     }
 
@@ -254,11 +271,11 @@ private slots:
         const double left = 6.35 + 30 + 3.81;
         for (int i = 0; i < 45; ++i) {
             QCOMPARE(lots[size_t(i)]->text, QString::number(i + 1));
-            QCOMPARE(lots[size_t(i)]->rect.left(), left + (i % 20) * 8);
-            QCOMPARE(lots[size_t(i)]->rect.top(), 6.35 + (i / 20) * 3);
+            QCOMPARE_MM(lots[size_t(i)]->rect.left(), left + (i % 20) * 8);
+            QCOMPARE_MM(lots[size_t(i)]->rect.top(), 6.35 + (i / 20) * 3);
         }
         // What follows the band starts under the third row.
-        QCOMPARE(findPrimitives(doc->page(0), "lblFim")[0]->rect.top(), 6.35 + 9);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "lblFim")[0]->rect.top(), 6.35 + 9);
     }
 
     void hiddenRegionHidesItsChildren_data()
@@ -426,8 +443,8 @@ private slots:
         const double grown = memos[0]->rect.height();
         QVERIFY2(grown > 3 * 4.5, qPrintable(QString::number(grown)));
         const auto n = findPrimitives(doc->page(0), "txtN");
-        QCOMPARE(n[1]->rect.top(), n[0]->rect.top() + grown);
-        QCOMPARE(memos[1]->rect.height(), 4.5);
+        QCOMPARE_MM(n[1]->rect.top(), n[0]->rect.top() + grown);
+        QCOMPARE_MM(memos[1]->rect.height(), 4.5);
         // The rule stretches with the row it belongs to.
         const auto rules = findPrimitives(doc->page(0), "lineRight");
         QCOMPARE(rules[0]->line().length(), grown);
@@ -454,8 +471,8 @@ private slots:
         // The band grows by what the memo grew: 25 mm stay under it.
         const double bandBottom = memo->rect.bottom() + 25;
         QVERIFY(memo->rect.bottom() > bandTop + 5);
-        QCOMPARE(findPrimitives(doc->page(0), "lblInspetor")[0]->rect.top(), bandBottom - 6);
-        QCOMPARE(findPrimitives(doc->page(0), "lineSig")[0]->line().y1(), bandBottom - 8);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "lblInspetor")[0]->rect.top(), bandBottom - 6);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "lineSig")[0]->line().y1(), bandBottom - 8);
     }
 
     // One band laid out on its own, from the texts it is given: a memo grows
@@ -529,8 +546,8 @@ private slots:
         // 7 rows of 3 mm from 5 mm, and the 1 mm that stood under the list.
         const auto& items = doc->page(0).items;
         QCOMPARE(items.front().elementName(), QStringLiteral("frame"));   // still under the lots
-        QCOMPARE(items.front().rect, QRectF(6.35, 6.35, 100, 27));
-        QCOMPARE(findPrimitives(doc->page(0), "after")[0]->rect.top(), 6.35 + 27);
+        QCOMPARE_MM(items.front().rect, QRectF(6.35, 6.35, 100, 27));
+        QCOMPARE_MM(findPrimitives(doc->page(0), "after")[0]->rect.top(), 6.35 + 27);
     }
 
     void pageTotalsInsideABandWithSubReport()
@@ -565,7 +582,7 @@ private slots:
         QVERIFY(std::all_of(inner0.begin(), inner0.end(), [](const QString& s) { return s == QStringLiteral("Página 1 de 3"); }));
         QCOMPARE(texts(*doc, 1, "inner").first(), QStringLiteral("Página 2 de 3"));
         // The box reaches the page bottom, the band having gone on to the next page.
-        QCOMPARE(findPrimitives(doc->page(0), "boxed")[0]->rect.bottom(), 90.0);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "boxed")[0]->rect.bottom(), 90.0);
         QCOMPARE(doc->page(0).items.front().elementName(), QStringLiteral("boxed"));
     }
 
@@ -585,8 +602,8 @@ private slots:
         const Primitive* m = findPrimitives(doc->page(0), "memoA")[0];
         const double growth = m->rect.bottom() - (6.35 + 7);
         QVERIFY(growth > 5);
-        QCOMPARE(findPrimitives(doc->page(0), "lblBelow")[0]->rect.top(), 6.35 + 9 + growth);
-        QCOMPARE(findPrimitives(doc->page(0), "lblFixed")[0]->rect.top(), 6.35 + 9);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "lblBelow")[0]->rect.top(), 6.35 + 9 + growth);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "lblFixed")[0]->rect.top(), 6.35 + 9);
     }
 
     void subReportMovesAfterGrowingSubReport()
@@ -617,8 +634,8 @@ private slots:
 
         auto doc = rep.generate();
         // First legend: title 6 + 3 rows of 4 = 18 mm from 5; the second starts 2 mm under it.
-        QCOMPARE(findPrimitives(doc->page(0), "legendTitle")[0]->rect.top(), 6.35 + 5);
-        QCOMPARE(findPrimitives(doc->page(0), "anomalyTitle")[0]->rect.top(), 6.35 + 5 + 18 + 2);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "legendTitle")[0]->rect.top(), 6.35 + 5);
+        QCOMPARE_MM(findPrimitives(doc->page(0), "anomalyTitle")[0]->rect.top(), 6.35 + 5 + 18 + 2);
         QCOMPARE(texts(*doc, 0, "anomalyText"), QStringList{"z"});
     }
 
@@ -734,7 +751,7 @@ private slots:
         QCOMPARE(doc->pageCount(), 2);
         QVERIFY(texts(*doc, 0, "txtN").isEmpty());
         QCOMPARE(texts(*doc, 1, "txtN"), (QStringList{"1", "2", "3", "4", "5"}));
-        QCOMPARE(findPrimitives(doc->page(1), "txtN")[0]->rect.top(), 10.0);
+        QCOMPARE_MM(findPrimitives(doc->page(1), "txtN")[0]->rect.top(), 10.0);
     }
 
     // A kept-together block moves to a fresh page only when it fits there;
@@ -852,8 +869,8 @@ private slots:
             // The titles head every page, and the first row follows them.
             const auto titles = findPrimitives(doc->page(i), "lblTitulo");
             QCOMPARE(titles.size(), size_t(1));
-            QCOMPARE(titles[0]->rect.top(), 10.0);
-            QCOMPARE(findPrimitives(doc->page(i), "txtN").front()->rect.top(), 15.0);
+            QCOMPARE_MM(titles[0]->rect.top(), 10.0);
+            QCOMPARE_MM(findPrimitives(doc->page(i), "txtN").front()->rect.top(), 15.0);
         }
         QCOMPARE(counts, rowsPerPage);
         // The total follows the last row, on its page, right under it.
@@ -863,7 +880,7 @@ private slots:
         QCOMPARE(findPrimitives(doc->page(last), "lblTotal").size(), size_t(1));
         const Primitive* lastRow = findPrimitives(doc->page(last), "txtN").back();
         QCOMPARE(lastRow->text, QString::number(rows));
-        QCOMPARE(totals[0]->rect.top(), lastRow->rect.bottom());
+        QCOMPARE_MM(totals[0]->rect.top(), lastRow->rect.bottom());
         if (legend)
             QCOMPARE(texts(*doc, last, "txtC"), QStringList{"A"});
     }
@@ -929,7 +946,7 @@ private slots:
         auto doc = rep.generate();
         QVERIFY(doc->isComplete());
         const Primitive* tall = findPrimitives(doc->page(0), "tall")[0];
-        QCOMPARE(tall->rect.bottom(), 90.0);
+        QCOMPARE_MM(tall->rect.bottom(), 90.0);
         // The memo goes on page after page, nothing lost, nothing outside the content area.
         QString joined;
         int pagesWithMemo = 0;
@@ -939,7 +956,7 @@ private slots:
                     continue;
                 joined += m->text;
                 ++pagesWithMemo;
-                QCOMPARE(m->rect.top(), 10.0);
+                QCOMPARE_MM(m->rect.top(), 10.0);
                 QVERIFY(m->rect.bottom() <= 90.0 + 1e-9);
             }
         }
@@ -992,13 +1009,13 @@ private slots:
         doc = rep.generate();
         const auto images = findPrimitives(doc->page(0), "ppImage2");
         QCOMPARE(images.size(), size_t(1));
-        QCOMPARE(images[0]->rect, QRectF(6.35, 6.35, 40.7, 15.3));   // stretched to the box
+        QCOMPARE_MM(images[0]->rect, QRectF(6.35, 6.35, 40.7, 15.3));   // stretched to the box
         logo.stretchImage = false;
         doc = rep.generate();
         const QRectF kept = findPrimitives(doc->page(0), "ppImage2")[0]->rect;
-        QCOMPARE(kept.height(), 15.3);
-        QCOMPARE(kept.width(), 30.6);
-        QCOMPARE(kept.center(), QRectF(6.35, 6.35, 40.7, 15.3).center());
+        QCOMPARE_MM(kept.height(), 15.3);
+        QCOMPARE_MM(kept.width(), 30.6);
+        QCOMPARE_MM(kept.center(), QRectF(6.35, 6.35, 40.7, 15.3).center());
     }
 
     void lookupByName()
