@@ -66,6 +66,13 @@ private:
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             failure = "message box: " + box->text().toStdString();
             box->done(0);
+            // The session fails now rather than waiting on a preview that will not come.
+            m_timer.stop();
+            QTimer::singleShot(0, [] {
+                for (const char* name : {"CF_Preview7", "F_RMapeamentoCamaraResfriamentoV7"})
+                    if (QWidget* w = topLevel(name))
+                        w->close();
+            });
             return;
         }
         QWidget* form = topLevel("F_RMapeamentoCamaraResfriamentoV7");

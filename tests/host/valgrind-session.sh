@@ -14,9 +14,12 @@ build="$(cd "$1" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$build/embedded/make-demo-db" --out "$work/db" --settings "$work/r08.ini" >/dev/null
+# The demo's last day made today: the report form opens on today's date (the
+# demo's own default last day is yesterday).
+today="$(date +%F)"
+"$build/embedded/make-demo-db" --out "$work/db" --settings "$work/r08.ini" --date "$today" >/dev/null
 export R08_SETTINGS="$work/r08.ini" ERP_PASSWORD=demo QT_QPA_PLATFORM=offscreen
 valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
   --num-callers=40 --suppressions="$here/../sanitizer/valgrind.supp" \
-  "$build/tests/host/host_session" "$build/module/libR08.so" "$work/db" demo 1 "$(date +%d/%m/%Y)" "$work/r08.pdf"
+  "$build/tests/host/host_session" "$build/module/libR08.so" "$work/db" demo 1 "$(date -d "$today" +%d/%m/%Y)" "$work/r08.pdf"
 test -s "$work/r08.pdf"
