@@ -23,6 +23,8 @@
 #include <QSqlResult>
 #include <QUrl>
 
+#include <optional>
+
 namespace embedded {
 
 namespace {
@@ -96,39 +98,94 @@ void refuseAliasInConditions(sqlite3* db, const QString& probe)
     if (message.startsWith(QLatin1String("no such column:"))) throw DatabaseError(oracleMessage(message));
 }
 
-// The type of a result column that is no table's column: the one Oracle
-// gives its expression; a text is never taken for a date by its shape.
-// Unknown (a server routine's value): told by the values.
-data::SourceType expressionColumnType(const engine::ExpressionType& e, const data::Statement& s,
-                                      const data::StatementResult& result, int column)
+// Oracle's type for a result column that is no table's column; a parameter
+// has its value's.
+engine::OracleType oracleTypeOf(const engine::ExpressionType& e, const data::Statement& s)
 {
     using engine::OracleType;
     using data::FieldType;
-    OracleType type = e.type;
-    if (type == OracleType::Parameter) {
-        type = OracleType::Unknown;
-        for (const data::Param& p : s.params) {
-            if (p.name().compare(e.parameter, Qt::CaseInsensitive) != 0) continue;
-            switch (p.type()) {
-            case FieldType::Date: case FieldType::DateTime: case FieldType::DateTimeStamp: type = OracleType::Date; break;
-            case FieldType::String: case FieldType::Memo: type = OracleType::Text; break;
-            case FieldType::Unknown: case FieldType::Blob: break;
-            default: type = OracleType::Number; break;
-            }
+    if (e.type != OracleType::Parameter) return e.type;
+    OracleType type = OracleType::Unknown;
+    for (const data::Param& p : s.params) {
+        if (p.name().compare(e.parameter, Qt::CaseInsensitive) != 0) continue;
+        switch (p.type()) {
+        case FieldType::Date: case FieldType::DateTime: case FieldType::DateTimeStamp: type = OracleType::Date; break;
+        case FieldType::String: case FieldType::Memo: type = OracleType::Text; break;
+        case FieldType::Unknown: case FieldType::Blob: break;
+        default: type = OracleType::Number; break;
         }
     }
-    switch (type) {
-    case OracleType::Date: return {FieldType::DateTime, 0, 0, 0};
-    case OracleType::Number: return {FieldType::Double, 38, 0, 0};
-    case OracleType::Text: case OracleType::Null: {
-        int width = 0;
-        for (const auto& row : result.rows)
-            if (!row[column].isNull()) width = std::max(width, int(row[column].toString().size()));
-        return {FieldType::String, 0, 0, width};
-    }
-    default: return data::sourceTypeFromValues(result.rows, column);
-    }
+    return type;
 }
+
+// Between the fetch and the caller's sink: the columns named as Oracle names
+// them, an expression typed as Oracle types it. A text expression's width,
+// and the type of a server routine's value, are told by the values.
+class OracleColumns final : public data::RowSink {
+public:
+    // `declared`: per column, a table's column with its declared type; read
+    // when the columns come.
+    OracleColumns(data::RowSink& to, const data::Statement& s, const engine::Rewritten& r, const std::vector<bool>& declared)
+        : m_to(to), m_statement(s), m_rewritten(r), m_declared(declared)
+    {
+    }
+
+    void columns(const std::vector<QString>& names, const std::vector<data::SourceType>& types) override
+    {
+        std::vector<QString> oracleNames = names;
+        m_types = types;
+        // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
+        for (QString& n : oracleNames)
+            if (n.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) n = QStringLiteral("ROWID");
+        const std::vector<engine::ResultColumn>& rewritten = m_rewritten.columns;
+        if (rewritten.size() == names.size()) {
+            for (size_t c = 0; c < rewritten.size(); ++c) {
+                if (!rewritten[c].plainColumn) oracleNames[c] = rewritten[c].heading;
+                if (c < m_declared.size() && !m_declared[c]) typeExpression(int(c), rewritten[c].type);
+            }
+        }
+        m_to.columns(oracleNames, m_types);
+    }
+
+    void row(std::vector<QVariant>&& values) override
+    {
+        for (auto& [c, width] : m_textWidths)
+            if (!values[c].isNull()) width = std::max(width, int(values[c].toString().size()));
+        m_to.row(std::move(values));
+    }
+
+    void finish(const std::vector<data::SourceType>& types) override
+    {
+        std::vector<data::SourceType> told = types;
+        for (size_t c = 0; c < told.size(); ++c)
+            if (m_types[c].type != data::FieldType::Unknown) told[c] = m_types[c];
+        for (const auto& [c, width] : m_textWidths) told[c] = {data::FieldType::String, 0, 0, width};
+        m_to.finish(told);
+    }
+
+private:
+    void typeExpression(int column, const engine::ExpressionType& e)
+    {
+        using engine::OracleType;
+        switch (oracleTypeOf(e, m_statement)) {
+        case OracleType::Date: m_types[column] = {data::FieldType::DateTime, 0, 0, 0}; break;
+        case OracleType::Number: m_types[column] = {data::FieldType::Double, 38, 0, 0}; break;
+        // A text is never taken for a date by its shape.
+        case OracleType::Text: case OracleType::Null:
+            m_types[column] = {};
+            m_textWidths.emplace_back(column, 0);
+            break;
+        default: m_types[column] = {}; break;   // a server routine's value
+        }
+    }
+
+    data::RowSink& m_to;
+    const data::Statement& m_statement;
+    const engine::Rewritten& m_rewritten;
+    const std::vector<bool>& m_declared;
+    std::vector<data::SourceType> m_types;              // as given to m_to; Unknown: told by the values
+    std::vector<std::pair<int, int>> m_textWidths;      // text expressions: column, longest value so far
+};
 
 // The server's errors leave the data layer as its errors.
 template <typename F>
@@ -184,7 +241,7 @@ public:
         if (m_handle) sqlite3_interrupt(m_handle);
     }
 
-    data::StatementResult run(const data::Statement& s) override
+    int run(const data::Statement& s, data::RowSink* rows) override
     {
         takeRefusal(m_session.get());
         // A schema file put back since the last statement is attached again; one gone is named.
@@ -194,46 +251,31 @@ public:
         });
         const engine::Rewritten r = rewritten(s.sql);
         if (r.kind == engine::Rewritten::Kind::SetRole) {
-            if (s.fetch) throw DatabaseError(QStringLiteral("SET ROLE returns no rows"));
+            if (rows) throw DatabaseError(QStringLiteral("SET ROLE returns no rows"));
             try {
                 const ServerWork work(m_session.get());
                 setRole(m_handle, *m_session, r.role, r.password);
             } catch (const ServerError& e) {
                 throw DatabaseError(withoutSecret(QString::fromStdString(e.what()), r.password));
             }
-            data::StatementResult done;
-            done.rowsAffected = 0;
-            return done;
+            return 0;
         }
         if (!r.aliasProbe.isEmpty()) refuseAliasInConditions(m_handle, r.aliasProbe);
         // SYSDATE stays one instant while the statement runs and its rows are fetched.
         const engine::StatementClock clock(m_functions);
-        data::StatementResult result;
+        std::optional<OracleColumns> oracleColumns;
+        if (rows) oracleColumns.emplace(*rows, s, r, m_declared);
+        data::RowSink* sink = oracleColumns ? &*oracleColumns : nullptr;
         try {
-            if (r.parameterOrder == s.scan.occurrences) {
-                result = runText(s, r.sql, {});
-            } else {
-                // The rewrite moved a parameter: bind in the text's new order.
-                data::sql::ParameterScan scan = s.scan;
-                scan.occurrences = r.parameterOrder;
-                result = runText(data::Statement{s.sql, scan, s.params, s.fetch}, r.sql, {});
-            }
+            if (r.parameterOrder == s.scan.occurrences) return runText(s, r.sql, {}, sink);
+            // The rewrite moved a parameter: bind in the text's new order.
+            data::sql::ParameterScan scan = s.scan;
+            scan.occurrences = r.parameterOrder;
+            return runText(data::Statement{s.sql, scan, s.params}, r.sql, {}, sink);
         } catch (const DatabaseError& e) {
             // A constraint's or a column list's fault, as Oracle words it.
             throw DatabaseError(engine::oracleWriteMessage(e.message(), r.write));
         }
-        // SQLite names a qualified rowid "rowid"; Oracle says ROWID.
-        for (QString& n : result.names)
-            if (n.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) n = QStringLiteral("ROWID");
-        if (r.columns.size() == result.names.size()) {
-            for (size_t c = 0; c < r.columns.size(); ++c) {
-                const engine::ResultColumn& column = r.columns[c];
-                if (!column.plainColumn) result.names[c] = column.heading;
-                if (c < m_declared.size() && !m_declared[c])
-                    result.types[c] = expressionColumnType(column.type, s, result, int(c));
-            }
-        }
-        return result;
     }
 
     ServerSession* session() const { return m_session.get(); }

@@ -44,14 +44,23 @@ struct Statement {
     const QString& sql;                 // as the caller wrote it (Oracle SQL)
     const sql::ParameterScan& scan;     // its parameters, found once per text
     const std::vector<Param>& params;   // their values
-    bool fetch = false;                 // rows wanted
 };
 
-struct StatementResult {
-    std::vector<QString> names;                 // as the server names the columns
-    std::vector<SourceType> types;              // before the connection's type map rules
-    std::vector<std::vector<QVariant>> rows;
-    int rowsAffected = -1;
+// Takes a result's rows one at a time, as the backend fetches them (Qt's
+// drivers read a forward-only result so): no one holds all the rows but the
+// sink. Calls come in order: columns, row for each row, finish. A failure
+// while fetching ends the calls with the backend's throw, without finish.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Before the first row: the columns as the server names them, and their
+    // types before the connection's type map rules. Unknown: told by the
+    // values, known at finish.
+    virtual void columns(const std::vector<QString>& names, const std::vector<SourceType>& types) = 0;
+    virtual void row(std::vector<QVariant>&& values) = 0;
+    // After the last row: every column's type, none Unknown; a type given
+    // to columns() is given again.
+    virtual void finish(const std::vector<SourceType>& types) = 0;
 };
 
 class Backend {
@@ -66,9 +75,11 @@ public:
     // How the statement's ":name" placeholders reach the database.
     virtual sql::PlaceholderStyle placeholderStyle() const = 0;
 
-    // Prepares and runs one statement on the open session. Throws DatabaseError;
-    // a message never holds a password the statement carries.
-    virtual StatementResult run(const Statement& statement) = 0;
+    // Prepares and runs one statement on the open session, handing its rows
+    // to `rows` (none fetched when null). Returns the rows it changed, -1
+    // when the database does not say. Throws DatabaseError; a message never
+    // holds a password the statement carries.
+    virtual int run(const Statement& statement, RowSink* rows) = 0;
 
     // Called from another thread: the statement running now stops soon, with
     // an error. Nothing happens where the database offers no such call.

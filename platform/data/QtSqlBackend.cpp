@@ -102,12 +102,12 @@ std::vector<SourceType> QtSqlBackend::columnTypes(const QSqlQuery&, const QSqlRe
     return types;
 }
 
-StatementResult QtSqlBackend::run(const Statement& s)
+int QtSqlBackend::run(const Statement& s, RowSink* rows)
 {
-    return runText(s, sql::normalisePlaceholders(s.sql, placeholderStyle()), sql::setRolePassword(s.sql));
+    return runText(s, sql::normalisePlaceholders(s.sql, placeholderStyle()), sql::setRolePassword(s.sql), rows);
 }
 
-StatementResult QtSqlBackend::runText(const Statement& s, const QString& text, const QString& secret)
+int QtSqlBackend::runText(const Statement& s, const QString& text, const QString& secret, RowSink* sink)
 {
     const auto paramFor = [&s](const QString& upper) -> const Param& {
         for (const Param& p : s.params)
@@ -115,7 +115,6 @@ StatementResult QtSqlBackend::runText(const Statement& s, const QString& text, c
         throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(upper));
     };
 
-    StatementResult result;
     QSqlQuery q(database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -126,24 +125,29 @@ StatementResult QtSqlBackend::runText(const Statement& s, const QString& text, c
         for (const QString& name : s.scan.occurrences) q.addBindValue(bindValue(paramFor(name)));
     }
     if (!q.exec()) throw DatabaseError(withoutSecret(failureMessage(q.lastError()), secret));
-    result.rowsAffected = q.numRowsAffected();
-    if (!s.fetch) return result;
+    const int rowsAffected = q.numRowsAffected();
+    if (!sink) return rowsAffected;
 
     const QSqlRecord rec = q.record();
     const int columns = rec.count();
-    result.types = columnTypes(q, rec);
+    std::vector<QString> names(columns);
+    for (int c = 0; c < columns; ++c) names[c] = rec.fieldName(c);
+    std::vector<SourceType> types = columnTypes(q, rec);
+    // The columns whose type the values tell, each read as it passes.
+    std::vector<std::pair<int, TypeFromValues>> byValues;
+    for (int c = 0; c < columns; ++c)
+        if (types[c].type == FieldType::Unknown) byValues.emplace_back(c, TypeFromValues());
+    sink->columns(names, types);
     while (q.next()) {
         std::vector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c) row[c] = q.value(c);
-        result.rows.push_back(std::move(row));
+        for (auto& [c, values] : byValues) values.add(row[c]);
+        sink->row(std::move(row));
     }
     if (q.lastError().isValid()) throw DatabaseError(failureMessage(q.lastError()));
-    result.names.resize(columns);
-    for (int c = 0; c < columns; ++c) {
-        result.names[c] = rec.fieldName(c);
-        if (result.types[c].type == FieldType::Unknown) result.types[c] = sourceTypeFromValues(result.rows, c);
-    }
-    return result;
+    for (const auto& [c, values] : byValues) types[c] = values.type();
+    sink->finish(types);
+    return rowsAffected;
 }
 
 namespace {

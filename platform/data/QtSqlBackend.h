@@ -19,7 +19,7 @@ public:
     void close() override;
     // The statement with its placeholders normalised; a SET ROLE password
     // never appears in a message.
-    StatementResult run(const Statement& statement) override;
+    int run(const Statement& statement, RowSink* rows) override;
 
     QSqlDatabase database() const;
 
@@ -36,8 +36,8 @@ protected:
     void openDatabase(QSqlDatabase& db, const std::function<QString(const QSqlError&)>& message);
 
     // Runs `text` (the statement in this database's dialect, placeholders in
-    // placeholderStyle()) with the statement's values.
-    StatementResult runText(const Statement& statement, const QString& text, const QString& secret);
+    // placeholderStyle()) with the statement's values, as run() does.
+    int runText(const Statement& statement, const QString& text, const QString& secret, RowSink* rows);
 
     // A parameter's value as the driver takes it (dates as QDateTime).
     virtual QVariant bindValue(const Param& param) const;

@@ -46,7 +46,9 @@ void Param::setValue(const QVariant& v)
     }
 }
 
-struct Query::Private {
+// The query takes its rows as the backend fetches them: each converted to
+// its field's type as it comes, a column the values type once they are all in.
+struct Query::Private final : RowSink {
     Connection* connection = nullptr;
     QString sql;
     std::vector<Param> params;
@@ -56,8 +58,14 @@ struct Query::Private {
     std::vector<FieldDef> fieldDefs;
     std::vector<std::vector<QVariant>> rows;
     int rowsAffected = -1;
+    std::vector<int> typedColumns;     // converted row by row
+    std::vector<int> untypedColumns;   // typed by their values at finish
 
     void run(bool fetch);
+
+    void columns(const std::vector<QString>& names, const std::vector<SourceType>& types) override;
+    void row(std::vector<QVariant>&& values) override;
+    void finish(const std::vector<SourceType>& types) override;
 };
 
 Query::Query(Connection* connection) : d(std::make_unique<Private>())
@@ -148,22 +156,48 @@ void Query::Private::run(bool fetch)
     connection->ensureOpen();
     Backend* backend = connection->backend();
     if (!backend) throw DatabaseError(QStringLiteral("The connection is closed"));
-    StatementResult result = backend->run(Statement{sql, scan, params, fetch});
-    rowsAffected = result.rowsAffected;
-    if (!fetch) return;
+    rowsAffected = backend->run(Statement{sql, scan, params}, fetch ? this : nullptr);
+}
 
-    rows = std::move(result.rows);
-    const int columns = int(result.names.size());
-    fieldDefs.resize(columns);
-    for (int c = 0; c < columns; ++c) {
-        const SourceType& src = result.types[c];
-        FieldDef& def = fieldDefs[c];
-        def.name = result.names[c];
-        def.type = applyTypeMap(src);
-        def.size = src.size;
-        def.precision = src.precision;
-        def.scale = src.scale;
-        for (auto& row : rows) convertInPlace(row[c], def.type);
+namespace {
+
+void setType(FieldDef& def, const SourceType& source)
+{
+    def.type = applyTypeMap(source);
+    def.size = source.size;
+    def.precision = source.precision;
+    def.scale = source.scale;
+}
+
+} // namespace
+
+void Query::Private::columns(const std::vector<QString>& names, const std::vector<SourceType>& types)
+{
+    fieldDefs.assign(names.size(), FieldDef());
+    typedColumns.clear();
+    untypedColumns.clear();
+    for (size_t c = 0; c < names.size(); ++c) {
+        fieldDefs[c].name = names[c];
+        if (types[c].type == FieldType::Unknown) {
+            untypedColumns.push_back(int(c));
+        } else {
+            setType(fieldDefs[c], types[c]);
+            typedColumns.push_back(int(c));
+        }
+    }
+}
+
+void Query::Private::row(std::vector<QVariant>&& values)
+{
+    for (int c : typedColumns) convertInPlace(values[c], fieldDefs[c].type);
+    rows.push_back(std::move(values));
+}
+
+void Query::Private::finish(const std::vector<SourceType>& types)
+{
+    for (int c : untypedColumns) {
+        setType(fieldDefs[c], types[c]);
+        for (auto& row : rows) convertInPlace(row[c], fieldDefs[c].type);
     }
 }
 

@@ -50,36 +50,35 @@ SourceType sourceTypeFromDeclared(const QString& declared)
     return s;
 }
 
-SourceType sourceTypeFromValues(const std::vector<std::vector<QVariant>>& rows, int column)
+void TypeFromValues::add(const QVariant& v)
 {
-    bool any = false, allNumbers = true, allDates = true, anyBlob = false;
-    int width = 0;
-    for (const auto& row : rows) {
-        const QVariant& v = row[column];
-        if (v.isNull()) continue;
-        any = true;
-        switch (v.typeId()) {
-        case QMetaType::LongLong: case QMetaType::Int: case QMetaType::Double:
-            allDates = false;
-            break;
-        case QMetaType::QByteArray:
-            anyBlob = true;
-            allNumbers = allDates = false;
-            break;
-        default: {
-            const QString s = v.toString();
-            allNumbers = false;
-            width = std::max(width, int(s.size()));
-            if (allDates && !dateTimeFromText(s).isValid()) allDates = false;
-        }
-        }
+    if (v.isNull()) return;
+    m_any = true;
+    switch (v.typeId()) {
+    case QMetaType::LongLong: case QMetaType::Int: case QMetaType::Double:
+        m_allDates = false;
+        break;
+    case QMetaType::QByteArray:
+        m_anyBlob = true;
+        m_allNumbers = m_allDates = false;
+        break;
+    default: {
+        const QString s = v.toString();
+        m_allNumbers = false;
+        m_width = std::max(m_width, int(s.size()));
+        if (m_allDates && !dateTimeFromText(s).isValid()) m_allDates = false;
     }
-    if (!any) return {FieldType::String, 0, 0, 0};
-    if (anyBlob) return {FieldType::Blob, 0, 0, 0};
+    }
+}
+
+SourceType TypeFromValues::type() const
+{
+    if (!m_any) return {FieldType::String, 0, 0, 0};
+    if (m_anyBlob) return {FieldType::Blob, 0, 0, 0};
     // Oracle reports a computed number as NUMBER, which the default policy reads as double.
-    if (allNumbers) return {FieldType::Double, 38, 0, 0};
-    if (allDates) return {FieldType::DateTime, 0, 0, 0};
-    return {FieldType::String, 0, 0, width};
+    if (m_allNumbers) return {FieldType::Double, 38, 0, 0};
+    if (m_allDates) return {FieldType::DateTime, 0, 0, 0};
+    return {FieldType::String, 0, 0, m_width};
 }
 
 SourceType sourceTypeFromQt(QMetaType type, int length, int precision)

@@ -25,8 +25,17 @@ FieldType applyTypeMap(const SourceType& source);
 // ("NUMBER(10,0)", "VARCHAR2(60)", "DATE"...). Empty: not a plain column.
 SourceType sourceTypeFromDeclared(const QString& declared);
 
-// Columns without a declared type (expressions): read from the values.
-SourceType sourceTypeFromValues(const std::vector<std::vector<QVariant>>& rows, int column);
+// The type of a column without a declared type (an expression), read from
+// its values one at a time as they are fetched.
+class TypeFromValues {
+public:
+    void add(const QVariant& value);
+    SourceType type() const;
+
+private:
+    bool m_any = false, m_allNumbers = true, m_allDates = true, m_anyBlob = false;
+    int m_width = 0;   // the longest text
+};
 
 // What Qt reports for a column of another driver.
 SourceType sourceTypeFromQt(QMetaType type, int length, int precision);

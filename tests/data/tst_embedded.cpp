@@ -1,6 +1,7 @@
 // The embedded engine end to end: connecting to a server folder, the
 // session preparation statements, parameters, types and the scratch table.
 // Oracle's semantics of single statements: tst_oracle_conformance.
+#include "Backend.h"
 #include "ClientDataSet.h"
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -25,7 +26,28 @@ using namespace data;
 
 namespace {
 const QString kRolePassword = QStringLiteral("R0LEPASSWORD29CHARACTERSXYZ12");
-}
+
+// What a backend hands its sink, in the order it comes.
+struct RecordingSink final : RowSink {
+    std::vector<QString> names;
+    std::vector<SourceType> typesBeforeRows, typesAtFinish;
+    std::vector<std::vector<QVariant>> rows;
+    bool finished = false;
+
+    void columns(const std::vector<QString>& n, const std::vector<SourceType>& types) override
+    {
+        names = n;
+        typesBeforeRows = types;
+    }
+    void row(std::vector<QVariant>&& values) override { rows.push_back(std::move(values)); }
+    void finish(const std::vector<SourceType>& types) override
+    {
+        typesAtFinish = types;
+        finished = true;
+    }
+};
+
+} // namespace
 
 class TestEmbedded : public QObject {
     Q_OBJECT
@@ -599,6 +621,64 @@ private slots:
         QSet<QString> instants;
         for (const auto& row : q.rows()) instants << row[0].toString() << row[2].toString();
         QCOMPARE(instants.size(), 1);
+    }
+
+    // A column with a type before the first row is read has it from the
+    // server (a table's) or the statement (an expression Oracle types); a
+    // text expression's width and a server routine's type come after the last.
+    void columnTypesBeforeTheRowsAndAfter()
+    {
+        auto c = connect();
+        const QString sql = QStringLiteral("SELECT c.descricao, c.descricao || '!' grito, SYSDATE agora, "
+                                           "KORVA.PKG_KORVA.GET_EMPRESA empresa FROM korva_mat.camara c");
+        const sql::ParameterScan scan = sql::cachedParameterScan(sql);
+        const std::vector<Param> none;
+        RecordingSink sink;
+        c->backend()->run(Statement{sql, scan, none}, &sink);
+        QCOMPARE(sink.names, (std::vector<QString>{QStringLiteral("DESCRICAO"), QStringLiteral("GRITO"),
+                                                   QStringLiteral("AGORA"), QStringLiteral("EMPRESA")}));
+        QVERIFY(sink.finished);
+        QCOMPARE(sink.rows.size(), size_t(2));
+        QCOMPARE(sink.typesBeforeRows[0].type, FieldType::String);
+        QCOMPARE(sink.typesBeforeRows[0].size, 60);
+        QCOMPARE(sink.typesBeforeRows[1].type, FieldType::Unknown);
+        QCOMPARE(sink.typesBeforeRows[2].type, FieldType::DateTime);
+        QCOMPARE(sink.typesBeforeRows[3].type, FieldType::Unknown);
+        QCOMPARE(sink.typesAtFinish[0].size, 60);
+        QCOMPARE(sink.typesAtFinish[1].type, FieldType::String);
+        QCOMPARE(sink.typesAtFinish[1].size, int(QStringLiteral("Câmara Sete!").size()));
+        QCOMPARE(sink.typesAtFinish[2].type, FieldType::DateTime);
+        QCOMPARE(sink.typesAtFinish[3].type, FieldType::Double);
+    }
+
+    // Rows reach the caller as they are fetched; a failure on a later row
+    // ends the statement with the error and leaves the query holding nothing.
+    void failureWhileFetchingLeavesNoHalfResult()
+    {
+        auto c = connect();
+        const QString failing = QStringLiteral("SELECT N, 12 / (N - 3) Q FROM (SELECT 1 N FROM DUAL UNION ALL SELECT 2 FROM DUAL "
+                                               "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL)");
+        const sql::ParameterScan scan = sql::cachedParameterScan(failing);
+        const std::vector<Param> none;
+        RecordingSink sink;
+        try {
+            c->backend()->run(Statement{failing, scan, none}, &sink);
+            QFAIL("divided by zero");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("ORA-01476")), qPrintable(e.message()));
+        }
+        QCOMPARE(sink.rows.size(), size_t(2));
+        QCOMPARE(sink.rows[1][1].toInt(), -12);
+        QVERIFY(!sink.finished);
+
+        Query q(c.get());
+        q.setSql(failing);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+        QVERIFY(!q.isActive());
+        QVERIFY(q.rows().empty());
+        QVERIFY(q.fieldDefs().empty());
+        // The session goes on.
+        QCOMPARE(scalar(*c, QStringLiteral("SELECT 12 / (4 - 3) FROM DUAL")).toInt(), 12);
     }
 
     void clientDataSetOverAQuery()

@@ -73,12 +73,17 @@ private slots:
         const std::vector<std::vector<QVariant>> rows{
             {QVariant(3LL), QVariant(QStringLiteral("2024-03-05 10:00:00")), QVariant(QStringLiteral("abc")), QVariant()},
             {QVariant(2.5), QVariant(), QVariant(QStringLiteral("abcdef")), QVariant()}};
-        QCOMPARE(applyTypeMap(sourceTypeFromValues(rows, 0)), FieldType::Double);
-        QCOMPARE(applyTypeMap(sourceTypeFromValues(rows, 1)), FieldType::DateTimeStamp);
-        const SourceType text = sourceTypeFromValues(rows, 2);
+        const auto typeOf = [&rows](int column) {
+            TypeFromValues values;
+            for (const auto& row : rows) values.add(row[column]);
+            return values.type();
+        };
+        QCOMPARE(applyTypeMap(typeOf(0)), FieldType::Double);
+        QCOMPARE(applyTypeMap(typeOf(1)), FieldType::DateTimeStamp);
+        const SourceType text = typeOf(2);
         QCOMPARE(text.type, FieldType::String);
         QCOMPARE(text.size, 6);
-        QCOMPARE(applyTypeMap(sourceTypeFromValues(rows, 3)), FieldType::String);
+        QCOMPARE(applyTypeMap(typeOf(3)), FieldType::String);
     }
 
     void datesReadBackAsDateTimes()
