@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 
@@ -26,33 +27,30 @@ namespace {
 
 enum StatementId {
     StPermissao,
-    StLadoCarcaca,
+    StLados,
     StDestinosBarrados,
     StDestinos,
     StAnomaliasPonto,
     StAnomaliasMaiorQ,
     StPecuarista,
     StPropriedade,
+    StSidesWithAnomalies,
     StCount
 };
 
-const char* const kSql[StCount] = {
+const char* const kSql[] = {
     // PERMISSAO_EMPRESA
     "SELECT 1 FROM main.SRV_USER_COMPANY WHERE USER_NAME = ?1 AND CODIGO_EMPRESA = ?2",
 
-    // CONCATENA_DESTINO_CAMARA, in three steps: the side's pH, ear tag and rendering flag;
-    // the destinations its disqualifying anomalies (NR/NE) bar; the candidate destinations.
+    // CONCATENA_DESTINO_CAMARA, in three steps: the sides' pH, ear tag and rendering
+    // flags (of a range of ids: a window of them, or one); the destinations its disqualifying anomalies (NR/NE) bar; the candidate destinations.
     // Anomaly rows by side, here and below: a side ('A', 'B') takes its own rows and the
     // whole carcass's ('AB'); the whole carcass takes every row, those without a side too.
-    "SELECT R.NUMERO_BRINCO,"
-    "       CASE WHEN ?2 = 'B' THEN COALESCE(R.PH_B, R.PH)"
-    "            WHEN ?2 = 'A' THEN R.PH"
-    "            WHEN R.PH_B > R.PH THEN R.PH_B ELSE COALESCE(R.PH, R.PH_B) END,"
-    "       COALESCE(T.GRAXARIA, 0)"
+    "SELECT R.ID_REGISTRO_ABATE, R.NUMERO_BRINCO, R.PH, R.PH_B, COALESCE(TA.GRAXARIA, 0), COALESCE(TB.GRAXARIA, 0)"
     "  FROM KORVA_PEC.REGISTRO_ABATE R"
-    "  LEFT JOIN KORVA_PEC.TIPIFICACAO_GADO T"
-    "    ON T.ID_TIPIFICACAO_GADO = CASE WHEN ?2 = 'B' THEN COALESCE(R.ID_TIPIFICACAO_B, R.ID_TIPIFICACAO) ELSE R.ID_TIPIFICACAO END"
-    " WHERE R.ID_REGISTRO_ABATE = ?1",
+    "  LEFT JOIN KORVA_PEC.TIPIFICACAO_GADO TA ON TA.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO"
+    "  LEFT JOIN KORVA_PEC.TIPIFICACAO_GADO TB ON TB.ID_TIPIFICACAO_GADO = COALESCE(R.ID_TIPIFICACAO_B, R.ID_TIPIFICACAO)"
+    " WHERE R.ID_REGISTRO_ABATE BETWEEN ?1 AND ?2",
 
     // Without DISTINCT here and below: SQLite would build a temporary table on
     // every call, most of the call's cost; the routines drop repeats themselves.
@@ -98,7 +96,11 @@ const char* const kSql[StCount] = {
     "  JOIN KORVA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO"
     "  JOIN KORVA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL"
     " WHERE L.ID_LOTE_ABATE = ?1",
+
+    // The sides of a range of ids that have anomaly rows (from the index alone).
+    "SELECT ID_REGISTRO_ABATE FROM KORVA_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE BETWEEN ?1 AND ?2",
 };
+static_assert(std::size(kSql) == StCount, "a statement for each id");
 
 // A routine call's arguments: the side, and the short texts and flags
 // (band, control point) joined in `text`.
@@ -110,6 +112,19 @@ struct ResultKey {
 };
 static_assert(sizeof(ResultKey) == 24, "hashed as bytes: no padding");
 size_t qHash(const ResultKey& k, size_t seed = 0) { return qHashBits(&k, sizeof k, seed); }
+
+// What the destination routine reads of a carcass: the pH and the rendering
+// flag of each half, and whether it has an ear tag.
+struct SideFacts {
+    double id = 0;
+    double ph = 0;
+    double phB = 0;
+    bool hasPh = false;
+    bool hasPhB = false;
+    bool hasEarTag = false;
+    bool renderedA = false;   // by the carcass's typification
+    bool renderedB = false;   // by half B's, or the carcass's when B has none
+};
 
 struct Destination {
     sqlite3_int64 id = 0;
@@ -128,6 +143,15 @@ struct ResultStore {
     QHash<ResultKey, QByteArray> results;   // a null QByteArray is NULL
     QSet<QByteArray> texts;                  // each distinct text once, shared by the results
     static constexpr qsizetype kMaxResults = 250000;
+
+    // The sides with anomaly rows, by windows of ids (sorted ids of each window
+    // read): most sides have none, and for them the anomaly routines answer,
+    // and the destination routine skips its barred-destination statement,
+    // without a statement per side.
+    QHash<qint64, std::vector<qint64>> anomalousSides;
+    // The facts the destination routine reads of each side, by the same windows.
+    QHash<qint64, std::vector<SideFacts>> sides;
+    static constexpr qint64 kSideWindow = 4096;
 };
 
 std::shared_ptr<ResultStore> storeFor(sqlite3* db);
@@ -527,6 +551,117 @@ void keepResult(Context* ctx, const ResultKey& key, const QByteArray& text)
     store.results.insert(key, *shared);
 }
 
+// The window of ids a side's facts are read and kept with; none while caching
+// does not hold or for an id that is not a whole number (then read alone).
+std::optional<qint64> windowOf(const Context* ctx, double id)
+{
+    if (!ctx->caching || id != std::floor(id) || std::fabs(id) >= 9.0e15)
+        return std::nullopt;
+    const auto side = qint64(id);
+    return side >= 0 ? side / ResultStore::kSideWindow : (side + 1) / ResultStore::kSideWindow - 1;
+}
+
+// The ids lo..hi of a window, or the id alone.
+std::pair<double, double> rangeOf(std::optional<qint64> window, double id)
+{
+    if (!window)
+        return {id, id};
+    const qint64 first = *window * ResultStore::kSideWindow;
+    return {double(first), double(first + ResultStore::kSideWindow - 1)};
+}
+
+// Runs a statement over the ids lo..hi, handing each row to `row`. Returns false
+// after reporting an error.
+template <class RowFn>
+bool readRange(sqlite3_context* c, StatementId which, std::pair<double, double> range, RowFn&& row)
+{
+    sqlite3_stmt* st = prepared(c, which);
+    if (!st)
+        return false;
+    bindNumber(st, 1, range.first);
+    bindNumber(st, 2, range.second);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    if (rc != SQLITE_DONE)
+        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
+    finish(st);
+    return rc == SQLITE_DONE;
+}
+
+// Whether the side has anomaly rows: 1 when it has or may have them, 0 when it
+// has none, -1 after reporting an error.
+int mayHaveAnomalies(sqlite3_context* c, Context* ctx, double id)
+{
+    const std::optional<qint64> window = windowOf(ctx, id);
+    if (!window)
+        return 1;
+    ResultStore& store = *ctx->store;
+    {
+        QMutexLocker lock(&store.mutex);
+        const auto it = store.anomalousSides.constFind(*window);
+        if (it != store.anomalousSides.constEnd())
+            return std::binary_search(it->begin(), it->end(), qint64(id)) ? 1 : 0;
+    }
+    std::vector<qint64> ids;
+    bool whole = true;   // a side id that is not a whole number: the window is not kept
+    if (!readRange(c, StSidesWithAnomalies, rangeOf(window, id), [&](sqlite3_stmt* st) {
+            whole = whole && sqlite3_column_type(st, 0) == SQLITE_INTEGER;
+            ids.push_back(sqlite3_column_int64(st, 0));
+        }))
+        return -1;
+    if (!whole)
+        return 1;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const int found = std::binary_search(ids.begin(), ids.end(), qint64(id)) ? 1 : 0;
+    QMutexLocker lock(&store.mutex);
+    store.anomalousSides.insert(*window, std::move(ids));
+    return found;
+}
+
+// The side's facts: 1 when found, 0 when there is no such side, -1 after
+// reporting an error.
+int sideFacts(sqlite3_context* c, Context* ctx, double id, SideFacts* out)
+{
+    const auto pick = [id, out](const std::vector<SideFacts>& facts) {
+        const auto it = std::lower_bound(facts.begin(), facts.end(), id, [](const SideFacts& f, double v) { return f.id < v; });
+        if (it == facts.end() || it->id != id)
+            return 0;
+        *out = *it;
+        return 1;
+    };
+    const std::optional<qint64> window = windowOf(ctx, id);
+    if (window) {
+        QMutexLocker lock(&ctx->store->mutex);
+        const auto it = ctx->store->sides.constFind(*window);
+        if (it != ctx->store->sides.constEnd())
+            return pick(*it);
+    }
+    std::vector<SideFacts> facts;
+    if (!readRange(c, StLados, rangeOf(window, id), [&facts](sqlite3_stmt* st) {
+            SideFacts f;
+            f.id = sqlite3_column_double(st, 0);
+            f.hasEarTag = sqlite3_column_type(st, 1) != SQLITE_NULL && sqlite3_column_bytes(st, 1) > 0;
+            f.hasPh = sqlite3_column_type(st, 2) != SQLITE_NULL;
+            f.ph = sqlite3_column_double(st, 2);
+            f.hasPhB = sqlite3_column_type(st, 3) != SQLITE_NULL;
+            f.phB = sqlite3_column_double(st, 3);
+            f.renderedA = sqlite3_column_int(st, 4) != 0;
+            f.renderedB = sqlite3_column_int(st, 5) != 0;
+            facts.push_back(f);
+        }))
+        return -1;
+    // By id; of rows with one id, the first read stays first, as a lookup by id finds it.
+    std::stable_sort(facts.begin(), facts.end(), [](const SideFacts& a, const SideFacts& b) { return a.id < b.id; });
+    const int found = pick(facts);
+    if (window) {
+        QMutexLocker lock(&ctx->store->mutex);
+        ctx->store->sides.insert(*window, std::move(facts));
+    }
+    return found;
+}
+
 // The destinations a side is fit for, by priority, joined with ", ". A side is unfit
 // for a destination when its pH is over the limit, when the destination asks for SISBOV
 // and the animal has none, when it went to grease rendering, or when a disqualifying
@@ -543,45 +678,48 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
         ctx->caching = false;
     if (cachedResult(c, ctx, key))
         return;
-    sqlite3_stmt* side = prepared(c, StLadoCarcaca);
-    sqlite3_stmt* barred = side ? prepared(c, StDestinosBarrados) : nullptr;
+    sqlite3_stmt* barred = prepared(c, StDestinosBarrados);
     if (!barred || !loadDestinations(c, ctx))
         return;
-    auto error = [c](sqlite3_stmt* st) {
-        sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(st)), -1);
-        finish(st);
-    };
-
-    bindNumber(side, 1, id);
-    bindText(side, 2, argv[1], "AB");
-    int rc = sqlite3_step(side);
-    if (rc == SQLITE_DONE) {
-        finish(side);
+    SideFacts facts;
+    const int found = sideFacts(c, ctx, id, &facts);
+    if (found < 0)
+        return;
+    // A half reads its own pH and typification, falling back to the carcass's
+    // where B has none; the whole carcass reads the higher pH.
+    const unsigned char* bandText = sqlite3_value_text(argv[1]);
+    const QByteArrayView band = bandText && *bandText ? QByteArrayView(reinterpret_cast<const char*>(bandText)) : QByteArrayView("AB");
+    const bool rendered = band == "B" ? facts.renderedB : facts.renderedA;
+    if (!found || rendered) {
         keepResult(ctx, key, QByteArray());
         sqlite3_result_null(c);
         return;
     }
-    if (rc != SQLITE_ROW)
-        return error(side);
-    const bool hasEarTag = sqlite3_column_type(side, 0) != SQLITE_NULL && sqlite3_column_bytes(side, 0) > 0;
-    const bool hasPh = sqlite3_column_type(side, 1) != SQLITE_NULL;
-    const double ph = sqlite3_column_double(side, 1);
-    const bool rendered = sqlite3_column_int(side, 2) != 0;
-    finish(side);
-    if (rendered) {
-        keepResult(ctx, key, QByteArray());
-        sqlite3_result_null(c);
-        return;
+    bool hasPh = facts.hasPh;
+    double ph = facts.ph;
+    if (band == "B" || (band != "A" && facts.hasPhB && (!facts.hasPh || facts.phB > facts.ph))) {
+        hasPh = facts.hasPhB || facts.hasPh;
+        ph = facts.hasPhB ? facts.phB : facts.ph;
     }
+    const bool hasEarTag = facts.hasEarTag;
 
     QVarLengthArray<sqlite3_int64, 16> barredIds;
-    bindNumber(barred, 1, id);
-    bindText(barred, 2, argv[1], "AB");
-    while ((rc = sqlite3_step(barred)) == SQLITE_ROW)
-        barredIds.append(sqlite3_column_int64(barred, 0));
-    if (rc != SQLITE_DONE)
-        return error(barred);
-    finish(barred);
+    const int anomalous = mayHaveAnomalies(c, ctx, id);
+    if (anomalous < 0)
+        return;
+    if (anomalous) {
+        bindNumber(barred, 1, id);
+        bindText(barred, 2, argv[1], "AB");
+        int rc;
+        while ((rc = sqlite3_step(barred)) == SQLITE_ROW)
+            barredIds.append(sqlite3_column_int64(barred, 0));
+        if (rc != SQLITE_DONE) {
+            sqlite3_result_error(c, sqlite3_errmsg(sqlite3_db_handle(barred)), -1);
+            finish(barred);
+            return;
+        }
+        finish(barred);
+    }
 
     QByteArray text;
     for (const Destination& d : ctx->destinations) {
@@ -676,6 +814,13 @@ void anomalias(sqlite3_context* c, sqlite3_value** argv, StatementId which)
         ctx->caching = false;
     if (cachedResult(c, ctx, key))
         return;
+    const int anomalous = mayHaveAnomalies(c, ctx, id);
+    if (anomalous < 0)
+        return;
+    if (!anomalous) {
+        sqlite3_result_null(c);   // not kept: the window answers as fast
+        return;
+    }
     sqlite3_stmt* st = prepared(c, which);
     if (!st)
         return;

@@ -470,13 +470,7 @@ private slots:
         QFETCH(int, carcass);
         QFETCH(QString, side);
         QFETCH(QVariant, expected);
-        Conn c(dir);
-        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
-        registerServerRoutines(c.h(), &c.session);
-        sql::Stmt st(c.h(), "SELECT KORVA_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO_CAMARA(?1, ?2)");
-        st.bind(1, carcass).bind(2, side);
-        QVERIFY(st.step());
-        QCOMPARE(st.isNull(0) ? QVariant() : QVariant(st.text(0)), expected);
+        checkRoutine("KORVA_PEC__PKG_DESTINO_ABATE__CONCATENA_DESTINO_CAMARA(?1, ?2)", carcass, side, QString(), expected);
     }
 
     void anomalias_data()
@@ -515,15 +509,9 @@ private slots:
         QFETCH(QString, side);
         QFETCH(QString, point);
         QFETCH(QVariant, expected);
-        Conn c(dir);
-        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
-        registerServerRoutines(c.h(), &c.session);
-        const QByteArray q = "SELECT KORVA_PEC__PKG_HISTORICO_ANOMALIA__" + function.toLatin1()
-            + "(?1, ?3, 0, " + (function.startsWith(QLatin1String("CONCAT_")) ? "1" : "0") + ", ?2)";
-        sql::Stmt st(c.h(), q.constData());
-        st.bind(1, carcass).bind(2, side).bind(3, point);
-        QVERIFY(st.step());
-        QCOMPARE(st.isNull(0) ? QVariant() : QVariant(st.text(0)), expected);
+        const QByteArray call = "KORVA_PEC__PKG_HISTORICO_ANOMALIA__" + function.toLatin1() + "(?1, ?3, 0, "
+            + (function.startsWith(QLatin1String("CONCAT_")) ? "1" : "0") + ", ?2)";
+        checkRoutine(call, carcass, side, point, expected);
     }
 
     void loteTexts()
@@ -557,6 +545,34 @@ private slots:
     }
 
 private:
+    // A routine's answer for a carcass (?1), side (?2) and control point (?3),
+    // alone and as a report reads it: inside a statement over the slaughter file,
+    // where the answers come from what was read for the sides around it, here
+    // first asked for another carcass.
+    void checkRoutine(const QByteArray& call, int carcass, const QString& side, const QString& point, const QVariant& expected)
+    {
+        Conn c(dir);
+        c.session = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        registerServerRoutines(c.h(), &c.session);
+        const auto answer = [](sql::Stmt& st, int column) { return st.isNull(column) ? QVariant() : QVariant(st.text(column)); };
+        const auto bind = [&](sql::Stmt& st) {
+            st.bind(1, carcass).bind(2, side);
+            if (!point.isNull())
+                st.bind(3, point);
+        };
+        sql::Stmt alone(c.h(), ("SELECT " + call).constData());
+        bind(alone);
+        QVERIFY(alone.step());
+        QCOMPARE(answer(alone, 0), expected);
+
+        QByteArray another = call;
+        another.replace("?1", carcass == 1 ? "2" : "1");
+        sql::Stmt inReport(c.h(), ("SELECT " + another + ", " + call + " FROM KORVA_PEC.REGISTRO_ABATE R WHERE R.ID_REGISTRO_ABATE = 1").constData());
+        bind(inReport);
+        QVERIFY(inReport.step());
+        QCOMPARE(answer(inReport, 1), expected);
+    }
+
     void fillFixture()
     {
         auto db = openServerFiles(dir);

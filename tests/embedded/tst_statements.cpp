@@ -316,6 +316,22 @@ private slots:
                    .arg(side, ph.isNull() ? QStringLiteral("NULL") : ph.toString()));
         QVERIFY2(acid != before, qPrintable(acid));
         QCOMPARE(scalar(fit).toString(), before);
+
+        // An anomaly that bars the first destination, on a side that had none of it.
+        const QString motive = scalar(QStringLiteral("SELECT MIN(MD.CODIGO_MOTIVO) FROM KORVA_PEC.MOTIVO_DESCLASSIFICACAO_DESTINO MD "
+                                                     "JOIN KORVA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = MD.ID_DESTINO_ABATE "
+                                                     "WHERE D.SIGLA = '%1'").arg(first))
+                                   .toString();
+        QVERIFY(!motive.isEmpty());
+        change(QStringLiteral("INSERT INTO KORVA_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, PONTO_CONTROLE, CODIGO_MOTIVO, "
+                              "BANDA, RESULTADO_CLASSIFICACAO) SELECT MAX(ID_HISTORICO_ANOMALIA) + 1, %1, 'LIN', %2, 'AB', 'NR' "
+                              "FROM KORVA_PEC.HISTORICO_ANOMALIA")
+                   .arg(side, motive));
+        const QString barred = scalar(fit).toString();
+        change(QStringLiteral("DELETE FROM KORVA_PEC.HISTORICO_ANOMALIA WHERE ID_HISTORICO_ANOMALIA = "
+                              "(SELECT MAX(ID_HISTORICO_ANOMALIA) FROM KORVA_PEC.HISTORICO_ANOMALIA)"));
+        QVERIFY2(!barred.split(QStringLiteral(", ")).contains(first), qPrintable(barred));
+        QCOMPARE(scalar(fit).toString(), before);
     }
 
     // Closing lets go of the server's files, although the routines keep statements prepared.
