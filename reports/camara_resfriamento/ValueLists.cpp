@@ -67,7 +67,9 @@ QString textoDoFiltro(const QStringList& valores)
 QList<qint32> codigosDeAnomalia(const QString& anomalias)
 {
     QList<qint32> codigos;
-    const QStringList pedacos = anomalias.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    // Compiled once: the summary asks this of each of its thousands of rows.
+    static const QRegularExpression separadores(QStringLiteral("[,\\s]+"));
+    const QStringList pedacos = anomalias.split(separadores, Qt::SkipEmptyParts);
     for (const QString& p : pedacos) {
         qint32 v = 0;
         if (converte(p, v))
