@@ -2,6 +2,7 @@
 
 #include "BranchTypes.h"
 #include "FunctionForms.h"
+#include "MergedBranches.h"
 #include "OracleChecks.h"
 #include "OuterJoinMarks.h"
 #include "RewriteExpressions.h"
@@ -85,6 +86,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = outerJoinMarks(std::move(t));
     t = typedComparisons(std::move(t));
     t = branchTypes(std::move(t));
+    t = mergeComplementaryBranches(std::move(t));
     t = functionForms(std::move(t));
     r.write = writeTarget(t);
     t = checkedWriteValues(std::move(t));

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace data;
 
 namespace {
@@ -692,6 +694,38 @@ private slots:
         QCOMPARE(cds.recordCount(), 2);
         QVERIFY(cds.locate({QStringLiteral("DESCRICAO")}, {QStringLiteral("CÂMARA OITO")}, true));
         QCOMPARE(cds.fieldByName(QStringLiteral("código")).asInteger(), 102);
+    }
+
+    // Branches that differ only in EXISTS against NOT EXISTS run as one where
+    // the query orders the rows; either way each row comes once, with its
+    // own branch's values.
+    void complementaryBranchesGiveTheSameRows_data()
+    {
+        QTest::addColumn<QString>("outside");
+        QTest::newRow("read once (ordered outside)") << QStringLiteral("ORDER BY T.CODIGO_CAMARA");
+        QTest::newRow("as written") << QString();
+    }
+    void complementaryBranchesGiveTheSameRows()
+    {
+        QFETCH(QString, outside);
+        auto c = connect();
+        const QString active = QStringLiteral("(SELECT 1 FROM KORVA_MAT.CAMARA X WHERE X.ID_CAMARA = C.ID_CAMARA AND X.ATIVO = 1)");
+        Query q(c.get());
+        q.setSql(QStringLiteral("SELECT T.* FROM (SELECT C.CODIGO_CAMARA, 'ATIVA' SITUACAO, 1 N FROM KORVA_MAT.CAMARA C "
+                                "WHERE C.TIPO_CAMARA = 'C' AND EXISTS %1 "
+                                "UNION ALL SELECT C.CODIGO_CAMARA, 'INATIVA' SITUACAO, 2 N FROM KORVA_MAT.CAMARA C "
+                                "WHERE C.TIPO_CAMARA = 'C' AND NOT EXISTS %1) T %2")
+                     .arg(active, outside));
+        q.open();
+        auto rows = q.rows();
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0][0].toInt(), 101);
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("ATIVA"));
+        QCOMPARE(rows[0][2].toInt(), 1);
+        QCOMPARE(rows[1][0].toInt(), 102);
+        QCOMPARE(rows[1][1].toString(), QStringLiteral("INATIVA"));
+        QCOMPARE(rows[1][2].toInt(), 2);
     }
 
     void statementCacheGivesTheSameAnswer()

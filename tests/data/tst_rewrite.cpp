@@ -178,6 +178,57 @@ private slots:
         QTest::newRow("no outer join mark: a sign, a comment, a quoted name")
             << QStringLiteral("select \"(+)\" from a, b /* (+) */ where a.x = b.x and a.y = ( + 1)")
             << QStringLiteral("SELECT \"(+)\" FROM A, B /* (+) */ WHERE A.X = B.X AND A.Y = ( + 1)");
+        // Branches of UNION ALL that differ only in NOT EXISTS / EXISTS, where the query orders or groups the rows.
+        QTest::newRow("complementary branches read once, a differing item by the test")
+            << QStringLiteral("select * from (select a, 1 k from t where x = 1 and not exists (select 1 from u where u.id = t.id) "
+                              "union all select a, 2 k from t where x = 1 and exists (select 1 from u where u.id = t.id)) order by a")
+            << QStringLiteral("SELECT * FROM (SELECT A, CASE WHEN EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) THEN 2 ELSE 1 END K "
+                              "FROM T WHERE X = 1 ) ORDER BY A NULLS LAST");
+        QTest::newRow("complementary branches with the same items, BETWEEN kept")
+            << QStringLiteral("select t.*, count(1) over() n from (select a, b from t where exists (select 1 from u where u.id = t.id) "
+                              "and x between 1 and 2 union all select a, b from t where not exists (select 1 from u where u.id = t.id) "
+                              "and x between 1 and 2) t order by a")
+            << QStringLiteral("SELECT T.*, COUNT(1) OVER() N FROM (SELECT A, B FROM T WHERE X BETWEEN 1 AND 2 ) T ORDER BY A NULLS LAST");
+        QTest::newRow("two pairs of complementary branches, grouped outside")
+            << QStringLiteral("select a, sum(k) from (select a, 1 k from t where not exists (select 1 from u where u.id = t.id) "
+                              "union all select a, 2 k from t where exists (select 1 from u where u.id = t.id) "
+                              "union all select a, 3 k from t where not exists (select 1 from v where v.id = t.id) "
+                              "union all select a, 4 k from t where exists (select 1 from v where v.id = t.id)) group by a")
+            << QStringLiteral("SELECT A, SUM(K) FROM (SELECT A, CASE WHEN EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) THEN 2 ELSE 1 END K FROM T  "
+                              "UNION ALL SELECT A, CASE WHEN EXISTS (SELECT 1 FROM V WHERE V.ID = T.ID) THEN 4 ELSE 3 END K FROM T  ) GROUP BY A");
+        const auto asWritten = [](const char* name, const char* in, const char* out) {
+            QTest::newRow(name) << QString::fromUtf8(in) << QString::fromUtf8(out);
+        };
+        asWritten("branches kept: nothing orders the rows",
+                  "select * from (select a from t where not exists (select 1 from u where u.id = t.id) "
+                  "union all select a from t where exists (select 1 from u where u.id = t.id))",
+                  "SELECT * FROM (SELECT A FROM T WHERE NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
+                  "UNION ALL SELECT A FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID))");
+        asWritten("branches kept: UNION before them",
+                  "select * from (select a from t where b = 1 union select a from t where not exists (select 1 from u where u.id = t.id) "
+                  "union all select a from t where exists (select 1 from u where u.id = t.id)) order by a",
+                  "SELECT * FROM (SELECT A FROM T WHERE B = 1 UNION SELECT A FROM T WHERE NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
+                  "UNION ALL SELECT A FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID)) ORDER BY A NULLS LAST");
+        asWritten("branches kept: OR at the top of WHERE",
+                  "select * from (select a from t where x = 1 or not exists (select 1 from u where u.id = t.id) "
+                  "union all select a from t where x = 1 or exists (select 1 from u where u.id = t.id)) order by a",
+                  "SELECT * FROM (SELECT A FROM T WHERE X = 1 OR NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
+                  "UNION ALL SELECT A FROM T WHERE X = 1 OR EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID)) ORDER BY A NULLS LAST");
+        asWritten("branches kept: another condition differs",
+                  "select * from (select a from t where x = 1 and not exists (select 1 from u where u.id = t.id) "
+                  "union all select a from t where x = 2 and exists (select 1 from u where u.id = t.id)) order by a",
+                  "SELECT * FROM (SELECT A FROM T WHERE X = 1 AND NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
+                  "UNION ALL SELECT A FROM T WHERE X = 2 AND EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID)) ORDER BY A NULLS LAST");
+        asWritten("branches kept: an aggregate in each",
+                  "select * from (select max(a) a from t where not exists (select 1 from u where u.id = t.id) "
+                  "union all select max(a) a from t where exists (select 1 from u where u.id = t.id)) order by a",
+                  "SELECT * FROM (SELECT MAX(A) A FROM T WHERE NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
+                  "UNION ALL SELECT MAX(A) A FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID)) ORDER BY A NULLS LAST");
+        asWritten("branches kept: a differing item without a name",
+                  "select * from (select a, 1 from t where not exists (select 1 from u where u.id = t.id) "
+                  "union all select a, 2 from t where exists (select 1 from u where u.id = t.id)) order by a",
+                  "SELECT * FROM (SELECT A, 1 FROM T WHERE NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
+                  "UNION ALL SELECT A, 2 FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID)) ORDER BY A NULLS LAST");
         QTest::newRow("search statement of the dialogs")
             << QStringLiteral("SELECT T.*  FROM (\nselect 0 SEL, c.descricao \"Descrição\" from KORVA_MAT.CAMARA c\n) T \n/* Clausula WHERE */\n"
                               "WHERE Upper(\"Descrição\") LIKE :Valor\n/* Clausula ORDER BY */\n AND ATIVO = 1 ")

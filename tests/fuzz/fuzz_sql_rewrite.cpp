@@ -51,7 +51,10 @@ const QSet<QString>& engineWords()
                         // TRIM(LEADING c FROM s), EXTRACT(YEAR FROM d), MINUS
                         QStringLiteral("ORA_TRIM"), QStringLiteral("ORA_EXTRACT"), QStringLiteral("EXCEPT"),
                         // the outer-join mark (+) as LEFT JOIN ... ON, the rest of its conditions in WHERE
-                        QStringLiteral("LEFT"), QStringLiteral("JOIN"), QStringLiteral("ON"), QStringLiteral("WHERE")};
+                        QStringLiteral("LEFT"), QStringLiteral("JOIN"), QStringLiteral("ON"), QStringLiteral("WHERE"),
+                        // two UNION ALL branches split by [NOT] EXISTS as one, an item that differs as a CASE
+                        QStringLiteral("CASE"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+                        QStringLiteral("END")};
         for (auto it = routines().cbegin(); it != routines().cend(); ++it)
             w << embedded::sqlFunctionName(it.key());
         return w;
