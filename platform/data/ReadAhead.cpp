@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <memory>
 
@@ -42,26 +43,32 @@ AheadResult runOn(Connection& connection, const AheadStatement& s)
 struct ReadAhead::State {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<Slot> queue;
+    std::deque<Slot> queue;             // a deque: the worker holds a slot while more are appended
+    bool complete = true;               // no statement is appended any more
     bool stopping = false;
     bool finished = false;
     Connection* session = nullptr;      // the worker's, while it runs statements
     std::unique_ptr<QThread> worker;    // a Qt thread: the session is a Qt object
 
-    // Marks the next pending statement as running; null when there is none
-    // or the worker is asked to stop.
+    // Marks the next pending statement as running, waiting for appended ones
+    // while more are to come; null when there is none or the worker is asked
+    // to stop.
     Slot* next()
     {
-        std::lock_guard lock(mutex);
-        if (stopping)
-            return nullptr;
-        for (Slot& s : queue) {
-            if (s.status == Status::Pending) {
-                s.status = Status::Running;
-                return &s;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (stopping)
+                return nullptr;
+            for (Slot& s : queue) {
+                if (s.status == Status::Pending) {
+                    s.status = Status::Running;
+                    return &s;
+                }
             }
+            if (complete)
+                return nullptr;
+            changed.wait(lock);
         }
-        return nullptr;
     }
 
     void work(const SessionFactory& openSession, const SessionSetup& setUp)
@@ -107,10 +114,10 @@ struct ReadAhead::State {
     }
 };
 
-ReadAhead::ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector<AheadStatement> statements)
+ReadAhead::ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector<AheadStatement> statements, More more)
     : m_state(std::make_unique<State>())
 {
-    m_state->queue.reserve(statements.size());
+    m_state->complete = more == More::No;
     for (AheadStatement& s : statements)
         m_state->queue.push_back(Slot{std::move(s), Status::Pending, {}});
     m_state->worker.reset(QThread::create([state = m_state.get(), openSession = std::move(openSession), setUp = std::move(setUp)] {
@@ -122,6 +129,17 @@ ReadAhead::ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector
 ReadAhead::~ReadAhead()
 {
     stop();
+}
+
+void ReadAhead::append(std::vector<AheadStatement> statements)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->complete)
+        return;
+    for (AheadStatement& s : statements)
+        m_state->queue.push_back(Slot{std::move(s), Status::Pending, {}});
+    m_state->complete = true;
+    m_state->changed.notify_all();
 }
 
 std::optional<AheadResult> ReadAhead::take(const QString& key)
@@ -160,6 +178,7 @@ void ReadAhead::stop()
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stopping = true;
+        m_state->changed.notify_all();   // a worker waiting for appended statements
         // What the worker runs now is not wanted any more.
         if (m_state->session)
             m_state->session->interrupt();

@@ -39,12 +39,20 @@ public:
     // (the session state the statements read, copied from the caller's).
     using SessionSetup = std::function<void(Connection&)>;
 
+    // Whether more statements follow by append(): the worker then waits for
+    // them after the first ones.
+    enum class More { No, Later };
+
     // Starts the worker on the statements in the order given.
-    ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector<AheadStatement> statements);
+    ReadAhead(SessionFactory openSession, SessionSetup setUp, std::vector<AheadStatement> statements, More more = More::No);
     // Stops the worker after its current statement and waits for it.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The statements that follow the first ones (once, after More::Later);
+    // no more come after them.
+    void append(std::vector<AheadStatement> statements);
 
     // The result for `key`, or nothing when the caller must run the
     // statement itself (not reached by the worker, failed there, or

@@ -105,12 +105,28 @@ void ReportData::reabre(data::ClientDataSet& cds, data::Query& q, const Parametr
 
 void ReportData::iniciaLeituraAntecipada(const Parametros& p)
 {
-    if (!app::readAheadOnSecondSession() || !data::ReadAhead::worthwhile() || cds_Relatorio.isEmpty())
+    if (!app::readAheadOnSecondSession() || !data::ReadAhead::worthwhile())
         return;
     // The worker starts with the summary, the longest statement and the one
-    // the report needs last, so it is ready when the report gets there. It
-    // then takes the sections from the last backwards while the report runs
-    // them from the first.
+    // the report needs last, so it is ready when the report gets there.
+    std::vector<data::AheadStatement> statements;
+    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
+    // The lists the statements read (keys 1, 3 and 4) belong to this session.
+    const std::vector<db::ClauseRow> listas = db::readClauseRows(m_connection);
+    m_leitura = std::make_unique<data::ReadAhead>(
+        m_connection.sessionLikeThis(), [listas](data::Connection& c) { db::writeClauseRows(c, listas); }, std::move(statements),
+        data::ReadAhead::More::Later);
+}
+
+void ReportData::antecipaCamaras(const Parametros& p)
+{
+    if (!m_leitura)
+        return;
+    if (cds_Relatorio.isEmpty()) {
+        encerraLeituraAntecipada();   // no map: no summary either
+        return;
+    }
+    // The sections from the last backwards, while the report runs them from the first.
     const int colunaLinha = cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).index();
     const int colunaCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).index();
     std::vector<std::pair<Parametros, QVariant>> secoes;
@@ -126,15 +142,11 @@ void ReportData::iniciaLeituraAntecipada(const Parametros& p)
         }
     }
     std::vector<data::AheadStatement> statements;
-    statements.push_back(adiante(Q_Resumo, "Q_Resumo", p, {}));
     for (auto it = secoes.rbegin(); it != secoes.rend(); ++it) {
         statements.push_back(adiante(Q_Classificado, "Q_Classificado", it->first, it->second));
         statements.push_back(adiante(Q_Lotes, "Q_Lotes", it->first, it->second));
     }
-    // The lists the statements read (keys 1, 3 and 4) belong to this session.
-    const std::vector<db::ClauseRow> listas = db::readClauseRows(m_connection);
-    m_leitura = std::make_unique<data::ReadAhead>(
-        m_connection.sessionLikeThis(), [listas](data::Connection& c) { db::writeClauseRows(c, listas); }, std::move(statements));
+    m_leitura->append(std::move(statements));
 }
 
 void ReportData::encerraLeituraAntecipada()
@@ -145,8 +157,9 @@ void ReportData::encerraLeituraAntecipada()
 void ReportData::abreRelatorio(const Parametros& p)
 {
     encerraLeituraAntecipada();
-    reabre(cds_Relatorio, Q_Relatorio, p, {}, "Q_Relatorio");
     iniciaLeituraAntecipada(p);
+    reabre(cds_Relatorio, Q_Relatorio, p, {}, "Q_Relatorio");
+    antecipaCamaras(p);
 }
 
 void ReportData::passoCamara(const Parametros& p)

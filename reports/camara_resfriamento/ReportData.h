@@ -70,10 +70,12 @@ private:
     void reabre(data::ClientDataSet& cds, data::Query& q, const Parametros& p, const QVariant& camara, const char* kind);
     void reabre(data::ClientDataSet& cds, const char* kind);
 
-    // The chamber and summary statements of the request just opened, run
-    // ahead on a second session: the summary first, then the chambers from
+    // The chamber and summary statements of the request being opened, run
+    // ahead on a second session: the summary first, started while this
+    // session reads the chambers' list, then the chambers of that list from
     // the last while the report takes them from the first.
     void iniciaLeituraAntecipada(const Parametros& p);
+    void antecipaCamaras(const Parametros& p);
     std::unique_ptr<data::ReadAhead> m_leitura;
 };
 

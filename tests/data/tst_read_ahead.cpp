@@ -116,6 +116,25 @@ private slots:
         QCOMPARE(ahead.take(QStringLiteral("b"))->rows.at(0).at(0).toDouble(), 10.0);
     }
 
+    // Statements appended after the first ones run too; a worker waiting for
+    // them stops when asked, and appending after that is ignored.
+    void appendedLaterRunAndAWaitingWorkerStops()
+    {
+        const QString twice = QStringLiteral("SELECT :N * 2 AS X FROM DUAL");
+        ReadAhead ahead(main->sessionLikeThis(), {}, {statement(QStringLiteral("first"), twice, {{QStringLiteral("N"), 1}})},
+                        ReadAhead::More::Later);
+        QTest::qWait(100);   // the first one run, most likely: the worker waits for more
+        ahead.append({statement(QStringLiteral("later"), twice, {{QStringLiteral("N"), 4}})});
+        QCOMPARE(ahead.waitUntilDone(), 2);
+        QCOMPARE(ahead.take(QStringLiteral("first"))->rows.at(0).at(0).toDouble(), 2.0);
+        QCOMPARE(ahead.take(QStringLiteral("later"))->rows.at(0).at(0).toDouble(), 8.0);
+
+        ReadAhead waiting(main->sessionLikeThis(), {}, {}, ReadAhead::More::Later);
+        waiting.stop();   // returns: the worker no longer waits for statements
+        waiting.append({statement(QStringLiteral("too late"), twice, {{QStringLiteral("N"), 1}})});
+        QVERIFY(!waiting.take(QStringLiteral("too late")));
+    }
+
     // A session that does not open (a wrong password) runs nothing.
     void sessionThatFailsRunsNothing()
     {
