@@ -698,27 +698,31 @@ private slots:
 
     // Branches that differ only in EXISTS against NOT EXISTS run as one where
     // the query orders the rows; either way each row comes once, with its
-    // own branch's values.
-    void complementaryBranchesGiveTheSameRows_data()
-    {
-        QTest::addColumn<QString>("outside");
-        QTest::newRow("read once (ordered outside)") << QStringLiteral("ORDER BY T.CODIGO_CAMARA");
-        QTest::newRow("as written") << QString();
-    }
+    // own branch's values, and the columns keep their names and types.
     void complementaryBranchesGiveTheSameRows()
     {
-        QFETCH(QString, outside);
         auto c = connect();
         const QString active = QStringLiteral("(SELECT 1 FROM KORVA_MAT.CAMARA X WHERE X.ID_CAMARA = C.ID_CAMARA AND X.ATIVO = 1)");
-        Query q(c.get());
-        q.setSql(QStringLiteral("SELECT T.* FROM (SELECT C.CODIGO_CAMARA, 'ATIVA' SITUACAO, 1 N FROM KORVA_MAT.CAMARA C "
-                                "WHERE C.TIPO_CAMARA = 'C' AND EXISTS %1 "
-                                "UNION ALL SELECT C.CODIGO_CAMARA, 'INATIVA' SITUACAO, 2 N FROM KORVA_MAT.CAMARA C "
-                                "WHERE C.TIPO_CAMARA = 'C' AND NOT EXISTS %1) T %2")
-                     .arg(active, outside));
-        q.open();
-        auto rows = q.rows();
+        const QString compound = QStringLiteral("SELECT T.* FROM (SELECT C.CODIGO_CAMARA, 'ATIVA' SITUACAO, 1 N, C.TEMPERATURA_ALVO T "
+                                                "FROM KORVA_MAT.CAMARA C WHERE C.TIPO_CAMARA = 'C' AND EXISTS %1 "
+                                                "UNION ALL SELECT C.CODIGO_CAMARA, 'INATIVA' SITUACAO, 2 N, C.TEMPERATURA_ALVO T "
+                                                "FROM KORVA_MAT.CAMARA C WHERE C.TIPO_CAMARA = 'C' AND NOT EXISTS %1) T %2")
+                                     .arg(active);
+        Query once(c.get());   // read once: ordered outside
+        once.setSql(compound.arg(QStringLiteral("ORDER BY T.CODIGO_CAMARA")));
+        once.open();
+        Query asWritten(c.get());
+        asWritten.setSql(compound.arg(QString()));
+        asWritten.open();
+
+        QCOMPARE(once.fieldDefs().size(), asWritten.fieldDefs().size());
+        for (size_t i = 0; i < once.fieldDefs().size(); ++i) {
+            QCOMPARE(once.fieldDefs()[i].name, asWritten.fieldDefs()[i].name);
+            QCOMPARE(int(once.fieldDefs()[i].type), int(asWritten.fieldDefs()[i].type));
+        }
+        auto rows = asWritten.rows();
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
+        QCOMPARE(once.rows(), rows);
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[0][0].toInt(), 101);
         QCOMPARE(rows[0][1].toString(), QStringLiteral("ATIVA"));
