@@ -175,6 +175,9 @@ struct Context {
     bool caching = false;
     bool destinationsLoaded = false;
     std::vector<Destination> destinations;
+    // The joined text of each set of destinations a side is fit for (a bit per
+    // destination, by priority): a few dozen sets for tens of thousands of sides.
+    QHash<quint64, QByteArray> fitText;
     std::shared_ptr<ResultStore> store;
 
     Version version() const
@@ -196,6 +199,7 @@ struct Context {
         cachedAt = now;
         destinationsLoaded = false;
         destinations.clear();
+        fitText.clear();
         store = reading ? storeFor(db) : nullptr;
         return reading;
     }
@@ -469,6 +473,7 @@ bool loadDestinations(sqlite3_context* c, Context* ctx)
     if (!all)
         return false;
     ctx->destinations.clear();
+    ctx->fitText.clear();
     int rc;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
         Destination d;
@@ -721,17 +726,31 @@ void fnDestinoCamara(sqlite3_context* c, int, sqlite3_value** argv)
         finish(barred);
     }
 
+    const auto fit = [&](const Destination& d) {
+        return !barredIds.contains(d.id) && !(hasPh && d.hasPhLimit && ph > d.phLimit) && !(d.needsSisbov && !hasEarTag);
+    };
+    const auto joined = [&] {
+        QByteArray text;
+        for (const Destination& d : ctx->destinations) {
+            if (!fit(d))
+                continue;
+            if (!text.isEmpty())
+                text += ", ";
+            text += d.sigla;
+        }
+        return text;
+    };
     QByteArray text;
-    for (const Destination& d : ctx->destinations) {
-        if (barredIds.contains(d.id))
-            continue;
-        if (hasPh && d.hasPhLimit && ph > d.phLimit)
-            continue;
-        if (d.needsSisbov && !hasEarTag)
-            continue;
-        if (!text.isEmpty())
-            text += ", ";
-        text += d.sigla;
+    if (ctx->destinations.size() <= 64) {
+        quint64 mask = 0;
+        for (size_t i = 0; i < ctx->destinations.size(); ++i)
+            mask |= quint64(fit(ctx->destinations[i])) << i;
+        auto it = ctx->fitText.constFind(mask);
+        if (it == ctx->fitText.constEnd())
+            it = ctx->fitText.insert(mask, joined());
+        text = *it;
+    } else {
+        text = joined();
     }
     keepResult(ctx, key, text.isEmpty() ? QByteArray() : text);
     if (text.isEmpty())
