@@ -338,6 +338,12 @@ private slots:
         row("minus keeps distinct rows of the first", "SELECT X " + x + " UNION ALL SELECT 'a' FROM DUAL MINUS SELECT 'b' FROM DUAL ORDER BY 1",
             "a;c;<null>");
         row("intersect", "SELECT X " + x + " INTERSECT SELECT 'c' FROM DUAL", "c");
+        row("union of distinct members keeps each row once",
+            "SELECT DISTINCT X " + x + " UNION SELECT DISTINCT 'a' FROM DUAL UNION SELECT DISTINCT X " + x + " ORDER BY 1", "a;b;c;<null>");
+        row("distinct member after union all keeps its own",
+            "SELECT COUNT(*) FROM (SELECT 2 K FROM DUAL UNION SELECT 3 FROM DUAL "
+            "UNION ALL SELECT DISTINCT K FROM (SELECT 1 K FROM DUAL UNION ALL SELECT 1 FROM DUAL))",
+            "3");
 
         // Sorting: NULL is the greatest value.
         row("nulls last going up", "SELECT X " + x + " ORDER BY X", "a;b;c;<null>");
