@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -19,16 +21,58 @@ void removeDatabase(const QString& name)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Enough for every statement of a report; the oldest not in use goes first.
+constexpr size_t kPreparedKept = 16;
+
 } // namespace
+
+struct QtSqlBackend::Prepared {
+    QString text;
+    QSqlQuery query;
+    bool busy = false;
+};
+
+QtSqlBackend::QtSqlBackend() = default;
 
 QtSqlBackend::~QtSqlBackend()
 {
+    m_prepared.clear();
     removeDatabase(m_connectionName);
 }
 
 void QtSqlBackend::close()
 {
+    m_prepared.clear();   // before the database: a query keeps it in use
     removeDatabase(m_connectionName);
+}
+
+QtSqlBackend::Prepared& QtSqlBackend::prepared(const QString& text, const QString& secret)
+{
+    const auto same = std::find_if(m_prepared.begin(), m_prepared.end(),
+                                   [&text](const auto& p) { return !p->busy && p->text == text; });
+    if (same != m_prepared.end()) {
+        std::rotate(same, same + 1, m_prepared.end());
+        return *m_prepared.back();
+    }
+    auto fresh = std::make_unique<Prepared>(Prepared{text, QSqlQuery(database()), false});
+    fresh->query.setForwardOnly(true);
+    fresh->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!fresh->query.prepare(text)) throw DatabaseError(withoutSecret(failureMessage(fresh->query.lastError()), secret));
+    if (!secret.isEmpty())
+        fresh->text.clear();   // a text holding a password is not kept to be found again
+    if (m_prepared.size() >= kPreparedKept) {
+        const auto idle = std::find_if(m_prepared.begin(), m_prepared.end(), [](const auto& p) { return !p->busy; });
+        if (idle != m_prepared.end())
+            m_prepared.erase(idle);
+    }
+    m_prepared.push_back(std::move(fresh));
+    return *m_prepared.back();
+}
+
+void QtSqlBackend::forget(const Prepared* entry)
+{
+    m_prepared.erase(std::remove_if(m_prepared.begin(), m_prepared.end(), [entry](const auto& p) { return p.get() == entry; }),
+                     m_prepared.end());
 }
 
 QSqlDatabase QtSqlBackend::database() const
@@ -115,18 +159,34 @@ int QtSqlBackend::runText(const Statement& s, const QString& text, const QString
         throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(upper));
     };
 
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(text)) throw DatabaseError(withoutSecret(failureMessage(q.lastError()), secret));
+    Prepared& entry = prepared(text, secret);
+    // The statement is reset when done; one that failed or was cut short is not kept.
+    struct InUse {
+        QtSqlBackend& backend;
+        Prepared& entry;
+        bool done = false;
+        ~InUse()
+        {
+            entry.query.finish();
+            entry.busy = false;
+            if (!done || entry.text.isEmpty())
+                backend.forget(&entry);
+        }
+    } inUse{*this, entry};
+    entry.busy = true;
+    QSqlQuery& q = entry.query;
     if (placeholderStyle() == sql::PlaceholderStyle::NamedUpper) {
         for (const Param& p : s.params) q.bindValue(u':' + p.name().toUpper(), bindValue(p));
     } else {
-        for (const QString& name : s.scan.occurrences) q.addBindValue(bindValue(paramFor(name)));
+        int position = 0;
+        for (const QString& name : s.scan.occurrences) q.bindValue(position++, bindValue(paramFor(name)));
     }
     if (!q.exec()) throw DatabaseError(withoutSecret(failureMessage(q.lastError()), secret));
     const int rowsAffected = q.numRowsAffected();
-    if (!sink) return rowsAffected;
+    if (!sink) {
+        inUse.done = true;
+        return rowsAffected;
+    }
 
     const QSqlRecord rec = q.record();
     const int columns = rec.count();
@@ -146,6 +206,7 @@ int QtSqlBackend::runText(const Statement& s, const QString& text, const QString
     }
     if (q.lastError().isValid()) throw DatabaseError(failureMessage(q.lastError()));
     for (const auto& [c, values] : byValues) types[c] = values.type();
+    inUse.done = true;
     sink->finish(types);
     return rowsAffected;
 }

@@ -7,6 +7,9 @@
 
 #include <QSqlDatabase>
 
+#include <memory>
+#include <vector>
+
 class QSqlError;
 class QSqlQuery;
 class QSqlRecord;
@@ -15,6 +18,7 @@ namespace data {
 
 class QtSqlBackend : public Backend {
 public:
+    QtSqlBackend();
     ~QtSqlBackend() override;
     void close() override;
     // The statement with its placeholders normalised; a SET ROLE password
@@ -49,6 +53,12 @@ protected:
 
 private:
     QString m_connectionName;
+    // Statements prepared once and run again with other values (the chamber
+    // statements run once per chamber), the most recently used last.
+    struct Prepared;
+    std::vector<std::unique_ptr<Prepared>> m_prepared;
+    Prepared& prepared(const QString& text, const QString& secret);
+    void forget(const Prepared* entry);
 };
 
 // Qt's QOCI driver: "Database" is the connect identifier; names bound once each.

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace data;
 
@@ -30,7 +31,7 @@ namespace {
 const QString kRolePassword = QStringLiteral("R0LEPASSWORD29CHARACTERSXYZ12");
 
 // What a backend hands its sink, in the order it comes.
-struct RecordingSink final : RowSink {
+struct RecordingSink : RowSink {
     std::vector<QString> names;
     std::vector<SourceType> typesBeforeRows, typesAtFinish;
     std::vector<std::vector<QVariant>> rows;
@@ -681,6 +682,50 @@ private slots:
         QVERIFY(q.fieldDefs().empty());
         // The session goes on.
         QCOMPARE(scalar(*c, QStringLiteral("SELECT 12 / (4 - 3) FROM DUAL")).toInt(), 12);
+    }
+
+    // A statement is prepared once and run again with other values; one that
+    // failed runs again, and one run again while its rows are still being read
+    // (from the caller's sink) gets a statement of its own.
+    void statementRunAgainKeepsEachRunApart()
+    {
+        auto c = connect();
+        const QString sql = QStringLiteral("SELECT N, 12 / (N - :D) Q FROM (SELECT 1 N FROM DUAL UNION ALL SELECT 2 FROM DUAL "
+                                           "UNION ALL SELECT 3 FROM DUAL)");
+        const sql::ParameterScan scan = sql::cachedParameterScan(sql);
+        const auto withD = [&sql](int d) {
+            Query q(nullptr);
+            q.setSql(sql);
+            q.paramByName(QStringLiteral("D")).setValue(d);
+            return q.params();
+        };
+        RecordingSink failed;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, c->backend()->run(Statement{sql, scan, withD(2)}, &failed));
+        RecordingSink again;
+        c->backend()->run(Statement{sql, scan, withD(0)}, &again);
+        QVERIFY(again.finished);
+        QCOMPARE(again.rows.size(), size_t(3));
+        QCOMPARE(again.rows[2][1].toInt(), 4);
+
+        // The same text again from inside the first run's rows.
+        struct Nested : RecordingSink {
+            std::function<void()> inner;
+            void row(std::vector<QVariant>&& values) override
+            {
+                if (rows.empty() && inner)
+                    inner();
+                RecordingSink::row(std::move(values));
+            }
+        } outer;
+        RecordingSink inner;
+        outer.inner = [&] { c->backend()->run(Statement{sql, scan, withD(-1)}, &inner); };
+        c->backend()->run(Statement{sql, scan, withD(0)}, &outer);
+        QCOMPARE(outer.rows.size(), size_t(3));
+        QCOMPARE(inner.rows.size(), size_t(3));
+        QCOMPARE(outer.rows[0][1].toInt(), 12);
+        QCOMPARE(inner.rows[0][1].toInt(), 6);
+        QCOMPARE(outer.rows[2][1].toInt(), 4);
+        QCOMPARE(inner.rows[2][1].toInt(), 3);
     }
 
     void clientDataSetOverAQuery()
