@@ -43,7 +43,8 @@ const char* const kSql[] = {
     "SELECT 1 FROM main.SRV_USER_COMPANY WHERE USER_NAME = ?1 AND CODIGO_EMPRESA = ?2",
 
     // CONCATENA_DESTINO_CAMARA, in three steps: the sides' pH, ear tag and rendering
-    // flags (of a range of ids: a window of them, or one); the destinations its disqualifying anomalies (NR/NE) bar; the candidate destinations.
+    // flags (of a range of ids: a window of them, or one); the destinations a side's
+    // disqualifying anomalies (NR/NE) bar; the candidate destinations.
     // Anomaly rows by side, here and below: a side ('A', 'B') takes its own rows and the
     // whole carcass's ('AB'); the whole carcass takes every row, those without a side too.
     "SELECT R.ID_REGISTRO_ABATE, R.NUMERO_BRINCO, R.PH, R.PH_B, COALESCE(TA.GRAXARIA, 0), COALESCE(TB.GRAXARIA, 0)"
@@ -545,6 +546,8 @@ void keepResult(Context* ctx, const ResultKey& key, const QByteArray& text)
     if (store.results.size() >= ResultStore::kMaxResults) {
         store.results.clear();
         store.texts.clear();
+        store.anomalousSides.clear();
+        store.sides.clear();
     }
     if (text.isNull()) {
         store.results.insert(key, QByteArray());
