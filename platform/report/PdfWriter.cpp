@@ -21,6 +21,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <memory>
 
 namespace report {
@@ -100,10 +101,8 @@ private:
         case PrimitiveKind::Line: {
             const QLineF l(p.line().p1() * kScale, p.line().p2() * kScale);
             stroke(p.pen().isValid() ? p.pen() : Color(Qt::black), p.penWidth());
-            point(l.p1());
-            m_out.append("m ");
-            point(l.p2());
-            m_out.append("l S\n");
+            numbers({l.x1(), l.y1()}, "m ");
+            numbers({l.x2(), l.y2()}, "l S\n");
             break;
         }
         case PrimitiveKind::Image:
@@ -134,22 +133,15 @@ private:
             this->fill(fill, m_out);
         if (pen.isValid())
             stroke(pen, penWidthMm);
-        number(r.x());
-        number(r.y());
-        number(r.width());
-        number(r.height());
-        m_out.append(fill.isValid() ? (pen.isValid() ? "re B\n" : "re f\n") : "re S\n");
+        numbers({r.x(), r.y(), r.width(), r.height()}, fill.isValid() ? (pen.isValid() ? "re B\n" : "re f\n") : "re S\n");
     }
 
     void image(const Primitive& p)
     {
         const QRectF r = scaled(p.rect);
         m_out.append("q ");
-        number(r.width());
-        m_out.append("0 0 ");
-        number(-r.height());
-        number(r.x());
-        number(r.bottom());
+        numbers({r.width()}, "0 0 ");
+        numbers({-r.height(), r.x(), r.bottom()});
         m_out.append("cm /Im").append(QByteArray::number(m_images.add(p.image()))).append(" Do Q\n");
     }
 
@@ -187,11 +179,7 @@ private:
         const QRectF clip = p.wordWrap() ? r.adjusted(0, 0, 0, 0.25 * laid.fontHeight) : r.adjusted(0, -r.height(), 0, r.height());
         endText();
         m_out.append("q ");
-        number(clip.x());
-        number(clip.y());
-        number(clip.width());
-        number(clip.height());
-        m_out.append("re W n\n");
+        numbers({clip.x(), clip.y(), clip.width(), clip.height()}, "re W n\n");
         for (const LaidOutLine& line : laid.lines) {
             double left = r.left();
             if (align & Qt::AlignRight)
@@ -340,11 +328,8 @@ private:
         if (run.underline) {
             endText();
             fill(p.color(), m_out);
-            number(left + run.underlineLeft);
-            number(top + run.y + run.underlineOffset);
-            number(run.underlineWidth);
-            number(run.underlineThickness);
-            m_out.append("re f\n");
+            numbers({left + run.underlineLeft, top + run.y + run.underlineOffset, run.underlineWidth, run.underlineThickness},
+                    "re f\n");
         }
     }
 
@@ -464,8 +449,7 @@ private:
         }
         const double width = std::max(widthMm * kScale, 0.0);
         if (width != m_lineWidth) {
-            number(width);
-            m_out.append("w\n");
+            numbers({width}, "w\n");
             m_lineWidth = width;
         }
     }
@@ -481,18 +465,21 @@ private:
         out.append(' ');
     }
 
-    void number(double v)
+    // Numbers, each followed by a space, then `tail`: written into the page's
+    // memory with one resize, as an append per number was a fifth of the
+    // writer's work on a page of cells.
+    template <size_t N>
+    void numbers(const double (&values)[N], std::string_view tail = {})
     {
-        char buf[pdf::kNumberChars + 1];
-        char* end = pdf::formatNumber(buf, v);
-        *end++ = ' ';
-        m_out.append(buf, end - buf);
-    }
-
-    void point(const QPointF& p)
-    {
-        number(p.x());
-        number(p.y());
+        const qsizetype start = m_out.size();
+        m_out.resize(start + qsizetype(N) * (pdf::kNumberChars + 1) + qsizetype(tail.size()));
+        char* w = m_out.data() + start;
+        for (const double v : values) {
+            w = pdf::formatNumber(w, v);
+            *w++ = ' ';
+        }
+        w = std::copy(tail.begin(), tail.end(), w);
+        m_out.resize(w - m_out.constData());
     }
 
     // What a new page, or a restored state, holds: the defaults, which are

@@ -199,6 +199,9 @@ private slots:
         QTest::newRow("leading zero of the places") << 0.05 << 3 << QByteArray("0.05");
         QTest::newRow("large negative") << -1234567.891 << 2 << QByteArray("-1234567.89");
         QTest::newRow("no places") << 5.6 << 0 << QByteArray("6");
+        QTest::newRow("half away from zero") << 0.125 << 2 << QByteArray("0.13");
+        QTest::newRow("half away from zero, negative") << -2.5 << 0 << QByteArray("-3");
+        QTest::newRow("just under a half") << 0.49999999999999994 << 0 << QByteArray("0");
         QTest::newRow("past a long long") << 1e20 << 2 << QByteArray("100000000000000000000");
     }
     void pdfNumbers()
