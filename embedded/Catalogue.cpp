@@ -186,6 +186,22 @@ void setRole(sqlite3* db, ServerSession& session, const QString& role, const QSt
     session.roleEnabled = true;
 }
 
+std::future<void> checkRoleAhead(sqlite3* db, const QString& user, const QString& role, const QString& password)
+{
+    if (password.isEmpty() || role.isEmpty())
+        return {};
+    sql::Stmt st(db, "SELECT R.PASSWORD_SALT, R.PASSWORD_HASH, R.PASSWORD_ITERATIONS "
+                     "FROM main.SRV_ROLE R JOIN main.SRV_ROLE_GRANT G ON G.ROLE_NAME = R.ROLE_NAME "
+                     "WHERE R.ROLE_NAME = ?1 AND G.USER_NAME = ?2");
+    st.bind(1, oracleName(role)).bind(2, oracleName(user));
+    if (!st.step())
+        return {};
+    const password::Hash stored = readHash(st, 0);
+    if (stored.scheme != password::Scheme::Argon2id)
+        return {};   // an old server's hash is replaced by SET ROLE, which must see it
+    return std::async(std::launch::async, [password, stored] { password::verify(password, stored); });
+}
+
 void createServer(const QString& dir, const QList<UserSpec>& users, const QString& rolePassword)
 {
     static const QRegularExpression validName(QStringLiteral("^[A-Z][A-Z0-9_$#]{0,29}$"));

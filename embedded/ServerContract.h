@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <stdexcept>
 
 struct sqlite3;
@@ -53,6 +54,14 @@ ServerSession logOn(sqlite3* db, const QString& user, const QString& password);
 // SET ROLE <role> IDENTIFIED BY <password>. Throws ServerError when the role
 // does not exist, is not granted to the user, or the password is wrong.
 void setRole(sqlite3* db, ServerSession& session, const QString& role, const QString& password);
+
+// The check of a role's password that a SET ROLE soon after logon would make,
+// started now on another thread so that it runs while logOn checks the user's.
+// A password that passes is remembered as any passed check is, and the SET
+// ROLE then answers at once; nothing is granted here, and a wrong password or
+// an unknown role only leaves the whole check to SET ROLE. The hash is read
+// here, on the caller's thread; the result waits for the check.
+std::future<void> checkRoleAhead(sqlite3* db, const QString& user, const QString& role, const QString& password);
 
 // Registers the server's packages, procedures and functions on this connection.
 // SQL names are the dotted Oracle names with "." replaced by "__"

@@ -29,6 +29,7 @@ data::Connection& conexaoGlobal() { return *bibliotecaGlobal().DBXConnection; }
 namespace {
 const char* const kSetNls = "BEGIN KORVA.SET_NLS_PARAMETERS; END;";
 const char* const kSetEmpresa = "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;";
+const char* const kPapel = "KORVA_USER";
 
 data::Driver driverFor(app::DriverSetting s)
 {
@@ -90,6 +91,16 @@ TGlobal_Library::TGlobal_Library(QObject* owner)
         c.setDriver(driverFor(s.driver));
         if (s.driver == app::DriverSetting::Odbc && !s.odbcDriver.isEmpty())
             c.setParam(QStringLiteral("ODBC_DRIVER"), s.odbcDriver);
+        // The embedded server checks the role's password while it checks the
+        // user's (each check is made slow on purpose); the SET ROLE after
+        // connecting still decides. Oracle's drivers are not handed it.
+        if (s.driver == app::DriverSetting::Embedded && s.fileRefusal.isEmpty() && !s.senhaRole.isEmpty()) {
+            c.setParam(QStringLiteral("Role_Name"), QString::fromLatin1(kPapel));
+            c.setParam(QStringLiteral("Role_Password"), s.senhaRole);
+        } else {
+            c.removeParam(QStringLiteral("Role_Name"));
+            c.removeParam(QStringLiteral("Role_Password"));
+        }
     };
     DBXConnection->afterConnect = [this](data::Connection& c) { DBXConnectionAfterConnect(c); };
     FormCreate();
@@ -120,7 +131,7 @@ QString TGlobal_Library::setRoleStatement(const QString& senhaRole, const QStrin
         if (!ok)
             throw app::Error(QStringLiteral("A senha do papel do banco de dados (SenhaRole) em %1 contém caracteres não permitidos: use apenas letras, dígitos, _ $ #.").arg(iniPath));
     }
-    return QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY \"%1\"").arg(senhaRole);
+    return QStringLiteral("SET ROLE %1 IDENTIFIED BY \"%2\"").arg(QLatin1String(kPapel), senhaRole);
 }
 
 void TGlobal_Library::DBXConnectionAfterConnect(data::Connection& connection)

@@ -358,8 +358,11 @@ private:
         exec(handle, QStringLiteral("ATTACH DATABASE ':memory:' AS KORVA"));
         exec(handle, schema::sessionDdl());
         asDatabaseError([&] {
-            m_session = std::make_unique<ServerSession>(
-                logOn(handle, params.value(QStringLiteral("User_Name")), params.value(QStringLiteral("Password"))));
+            const QString user = params.value(QStringLiteral("User_Name"));
+            // The role the caller will set right after, checked alongside the user.
+            const std::future<void> roleChecked = checkRoleAhead(
+                handle, user, params.value(QStringLiteral("Role_Name")), params.value(QStringLiteral("Role_Password")));
+            m_session = std::make_unique<ServerSession>(logOn(handle, user, params.value(QStringLiteral("Password"))));
             registerServerRoutines(handle, m_session.get());
         });
         m_functions = engine::registerOracleFunctions(handle, m_session.get());

@@ -296,20 +296,32 @@ private slots:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("checkedAhead");   // the password checked while logging on, if any
         QTest::addColumn<QString>("error");
-        QTest::newRow("right") << "KORVA_USER" << kRolePassword << "";
-        QTest::newRow("lower-case role") << "korva_user" << kRolePassword << "";
-        QTest::newRow("wrong password") << "KORVA_USER" << "WRONG" << "ORA-01979: missing or invalid password for role 'KORVA_USER'";
-        QTest::newRow("empty password") << "KORVA_USER" << "" << "ORA-01979: missing or invalid password for role 'KORVA_USER'";
-        QTest::newRow("unknown role") << "DBA" << kRolePassword << "ORA-01924: role 'DBA' not granted or does not exist";
+        const QString invalid = QStringLiteral("ORA-01979: missing or invalid password for role 'KORVA_USER'");
+        QTest::newRow("right") << "KORVA_USER" << kRolePassword << "" << "";
+        QTest::newRow("lower-case role") << "korva_user" << kRolePassword << "" << "";
+        QTest::newRow("wrong password") << "KORVA_USER" << "WRONG" << "" << invalid;
+        QTest::newRow("empty password") << "KORVA_USER" << "" << "" << invalid;
+        QTest::newRow("unknown role") << "DBA" << kRolePassword << "" << "ORA-01924: role 'DBA' not granted or does not exist";
+        QTest::newRow("right, checked ahead") << "KORVA_USER" << kRolePassword << kRolePassword << "";
+        QTest::newRow("wrong, the right one checked ahead") << "KORVA_USER" << "WRONG" << kRolePassword << invalid;
+        QTest::newRow("empty, the right one checked ahead") << "KORVA_USER" << "" << kRolePassword << invalid;
+        QTest::newRow("right, a wrong one checked ahead") << "KORVA_USER" << kRolePassword << "WRONG" << "";
+        QTest::newRow("unknown role, checked ahead") << "DBA" << kRolePassword << kRolePassword
+                                                     << "ORA-01924: role 'DBA' not granted or does not exist";
     }
     void setRole()
     {
         QFETCH(QString, role);
         QFETCH(QString, password);
+        QFETCH(QString, checkedAhead);
         QFETCH(QString, error);
         Conn c(dir);
+        std::future<void> ahead = embedded::checkRoleAhead(c.h(), QStringLiteral("DEMO"), role, checkedAhead);
         ServerSession s = embedded::logOn(c.h(), QStringLiteral("DEMO"), QStringLiteral("demo"));
+        if (ahead.valid())
+            ahead.wait();
         try {
             embedded::setRole(c.h(), s, role, password);
             QVERIFY2(error.isEmpty(), "SET ROLE should have failed");

@@ -470,9 +470,11 @@ void TestModule::odbcDriverSettingReachesConnection()
     QVERIFY(!err.isEmpty());
     QCOMPARE(conn().driver(), data::Driver::Odbc);
     QCOMPARE(conn().param(QStringLiteral("ODBC_DRIVER")), QStringLiteral("SQLite3"));
+    QVERIFY2(conn().param(QStringLiteral("Role_Password")).isEmpty(), "the role password went to another driver");
     QVERIFY(!conn().isOpen());
     dbsync(m_fx->text());
     QCOMPARE(conn().driver(), data::Driver::Embedded);
+    QCOMPARE(conn().param(QStringLiteral("Role_Password")), QString::fromLatin1(ServerFixture::kRolePassword));
 }
 
 void TestModule::unknownDriverSetting()
