@@ -79,6 +79,16 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     for (int i = 0; i < argc; ++i)
         if (isNull(argv[i])) { sqlite3_result_null(ctx); return; }
+    // A text from its start that the length cannot cut is the text itself: no
+    // more characters than bytes. A report cuts every row's long texts so.
+    if (argc > 2 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const double pos = std::trunc(sqlite3_value_double(argv[1]));
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        if ((pos == 0.0 || pos == 1.0) && bytes > 0 && std::trunc(sqlite3_value_double(argv[2])) >= double(bytes)) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+    }
     const QString s = text(argv[0]);
     qint64 pos = qint64(std::trunc(sqlite3_value_double(argv[1])));
     if (pos == 0) pos = 1;

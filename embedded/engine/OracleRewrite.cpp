@@ -58,6 +58,7 @@ Tokens rewriteExpressions(Tokens t)
     t = realDivision(std::move(t));
     t = oracleNullOrder(std::move(t));
     t = nvlJoinAlternatives(std::move(t));
+    t = nativeNvl(std::move(t));
     return t;
 }
 

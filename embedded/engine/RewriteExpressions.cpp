@@ -373,4 +373,67 @@ Tokens nvlJoinAlternatives(Tokens t)
     return t;
 }
 
+namespace {
+
+// The top-level "," of a two-argument call, or -1.
+int onlyComma(const Tokens& t, const Call& c)
+{
+    int depth = 0, comma = -1;
+    for (int i = c.open + 1; i < c.close; ++i) {
+        if (t[i].isOp(u"(")) {
+            ++depth;
+        } else if (t[i].isOp(u")")) {
+            --depth;
+        } else if (depth == 0 && t[i].isOp(u",")) {
+            if (comma >= 0) return -1;
+            comma = i;
+        }
+    }
+    return comma;
+}
+
+// Whether the significant tokens from `first` up to `last` (excluded) are one
+// value that cannot raise an error: a literal, a parameter, a column, or an
+// IFNULL of two such.
+bool harmless(const Tokens& t, int first, int last)
+{
+    if (first < 0 || first >= last) return false;
+    int end = first;
+    const TokenKind kind = t[first].kind;
+    if (kind == TokenKind::String || kind == TokenKind::Number || kind == TokenKind::Param) {
+        end = first;
+    } else if (t[first].isWord(u"IFNULL")) {
+        const std::optional<Call> inner = callAt(t, first);
+        if (!inner) return false;
+        const int comma = onlyComma(t, *inner);
+        if (comma < 0 || !harmless(t, nextSignificant(t, inner->open + 1), comma)
+            || !harmless(t, nextSignificant(t, comma + 1), inner->close))
+            return false;
+        end = inner->close;
+    } else if (columnChain(t, first, &end).empty()) {
+        return false;
+    }
+    return nextSignificant(t, end + 1) == last;
+}
+
+} // namespace
+
+// "NVL(a, b)" -> "IFNULL(a, b)": the same value (a unless it is NULL, b then,
+// neither converted), worked out by the statement's own code instead of a
+// function call for each row. Oracle works out both arguments of NVL, so an
+// error in b counts even when a is not NULL, where IFNULL looks at b only when
+// needed: only a b that can raise none is taken (see harmless), and only a
+// call of two arguments, so another keeps NVL and Oracle's error for it.
+Tokens nativeNvl(Tokens t)
+{
+    forEachCall(t, {u"NVL"}, ScanOrder::RightToLeft, [&t](const Call& c) {
+        if (c.qualified) return;
+        const int comma = onlyComma(t, c);
+        if (comma < 0 || nextSignificant(t, c.open + 1) == comma) return;
+        if (harmless(t, nextSignificant(t, comma + 1), c.close))
+            t[c.name] = word(QStringLiteral("IFNULL"));
+    });
+    return t;
+}
+
 } // namespace embedded::engine

@@ -17,5 +17,7 @@ data::sql::Tokens numericComparisons(data::sql::Tokens t);
 data::sql::Tokens realDivision(data::sql::Tokens t);
 // "x = NVL(a, b)" as a whole condition also says "a = x OR b = x".
 data::sql::Tokens nvlJoinAlternatives(data::sql::Tokens t);
+// NVL with two arguments as SQLite's IFNULL, which gives the same value.
+data::sql::Tokens nativeNvl(data::sql::Tokens t);
 
 } // namespace embedded::engine

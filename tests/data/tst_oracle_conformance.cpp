@@ -262,6 +262,8 @@ private slots:
         row("concat right after WHERE", "SELECT 1 FROM DUAL WHERE'a'||'b'='ab'", "1");
         row("double slash", "SELECT 1//2 X FROM DUAL WHERE 1 = 0", "ORA-00936: missing expression");
         row("substr from 0", "SELECT SUBSTR('abcdef', 0, 3) FROM DUAL", "abc");
+        row("substr counts characters, not bytes", "SELECT SUBSTR('ação', 1, 4) || '|' || SUBSTR('ação', 0, 100) || '|' || SUBSTR('ação', 1, 3) FROM DUAL",
+            "ação|ação|açã");
         row("substr from the end", "SELECT SUBSTR('abcdef', -2) FROM DUAL", "ef");
         row("substr past the end", "SELECT SUBSTR('abc', 5) FROM DUAL", "<null>");
         row("substr of a number", "SELECT SUBSTR(12345, 2, 2) FROM DUAL", "23");
@@ -294,6 +296,9 @@ private slots:
         row("user", "SELECT USER FROM DUAL", "DEMO");
         row("nvl converts to the first's type", "SELECT NVL(TO_NUMBER(NULL), '5') + 1 FROM DUAL", "6");
         row("nvl with a text that is no number", "SELECT NVL(TO_NUMBER(NULL), 'x') FROM DUAL", "ORA-01722: invalid number");
+        row("nvl works out its second argument when the first is set", "SELECT NVL(1, 1 / 0) FROM DUAL",
+            "ORA-01476: divisor is equal to zero");
+        row("nvl of a column, and nested", "SELECT NVL(DUMMY, 'y') || NVL(NVL(NULL, NULL), 3) FROM DUAL", "X3");
         row("decode converts later results", "SELECT DECODE(2, 1, 10, 'dez') FROM DUAL", "ORA-01722: invalid number");
         row("case of a number and a text", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 'a' END FROM DUAL",
             "ORA-00932: inconsistent datatypes: expected NUMBER got CHAR");

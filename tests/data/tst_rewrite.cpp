@@ -89,7 +89,7 @@ private slots:
             << QStringLiteral("SELECT KORVA__SET_NLS_PARAMETERS()");
         QTest::newRow("empty literal is NULL")
             << QStringLiteral("select nvl(a, '') from t where b = ''''")
-            << QStringLiteral("SELECT NVL(A, NULL) FROM T WHERE B = ''''");
+            << QStringLiteral("SELECT IFNULL(A, NULL) FROM T WHERE B = ''''");
         QTest::newRow("concat chain")
             << QStringLiteral("select '( '||l.sequencia||' )'||korva_pec.pkg_lote_abate.nome_pecuarista_lote(l.id_lote_abate) x from l")
             << QStringLiteral("SELECT ORA_CONCAT('( ', L.SEQUENCIA, ' )', KORVA_PEC__PKG_LOTE_ABATE__NOME_PECUARISTA_LOTE(L.ID_LOTE_ABATE)) X FROM L");
@@ -143,15 +143,20 @@ private slots:
             << QStringLiteral("SELECT 1 FROM H WHERE ORA_IMPLICIT_DATE(H.DATA, '05/03/2026')=H.DATA");
         QTest::newRow("a join on NVL gains its implied alternatives")
             << QStringLiteral("select 1 from r join e on e.id = nvl(r.b, r.a) join c on c.id = e.c where r.d = 1")
-            << QStringLiteral("SELECT 1 FROM R JOIN E ON E.ID = NVL(R.B, R.A) AND (R.B = E.ID OR R.A = E.ID) JOIN C ON C.ID = E.C WHERE R.D = 1");
+            << QStringLiteral("SELECT 1 FROM R JOIN E ON E.ID = IFNULL(R.B, R.A) AND (R.B = E.ID OR R.A = E.ID) JOIN C ON C.ID = E.C WHERE R.D = 1");
         QTest::newRow("NVL alternatives after WHERE and AND, before OR and the end")
             << QStringLiteral("select 1 from r, e where e.id = nvl(r.b, a) or x = 1 and y = nvl(b, c)")
-            << QStringLiteral("SELECT 1 FROM R, E WHERE E.ID = NVL(R.B, A) AND (R.B = E.ID OR A = E.ID) OR X = 1 AND Y = NVL(B, C) AND (B = Y OR C = Y)");
+            << QStringLiteral("SELECT 1 FROM R, E WHERE E.ID = IFNULL(R.B, A) AND (R.B = E.ID OR A = E.ID) OR X = 1 AND Y = IFNULL(B, C) AND (B = Y OR C = Y)");
+        QTest::newRow("NVL as IFNULL only where its second argument can raise no error")
+            << QStringLiteral("select nvl(a, to_number(b)), nvl(a, nvl(to_number(b), c)), nvl(a, -1), nvl(a, b, c), "
+                              "nvl(a, sysdate), nvl(a, 'x'), nvl(a, :p), x.nvl(a, b) from t")
+            << QStringLiteral("SELECT NVL(A, TO_NUMBER(B)), NVL(A, IFNULL(TO_NUMBER(B), C)), NVL(A, -1), NVL(A, B, C), "
+                              "NVL(A, ORA_SYSDATE()), IFNULL(A, 'x'), IFNULL(A, :p), X.NVL(A, B) FROM T");
         QTest::newRow("NVL left alone where it is not a whole condition")
             << QStringLiteral("select case when x = nvl(a, b) then 1 end from t where not x = nvl(a, b) and y = nvl(a, b) + 1 "
                               "and z = nvl(a, nvl(b, c)) and w = nvl(a, 0) and (v = nvl(a, b))")
-            << QStringLiteral("SELECT CASE WHEN X = NVL(A, B) THEN 1 END FROM T WHERE NOT X = NVL(A, B) AND Y = ORA_ADD(NVL(A, B), 1) "
-                              "AND Z = NVL(A, NVL(B, C)) AND W = NVL(A, 0) AND (V = NVL(A, B))");
+            << QStringLiteral("SELECT CASE WHEN X = IFNULL(A, B) THEN 1 END FROM T WHERE NOT X = IFNULL(A, B) AND Y = ORA_ADD(IFNULL(A, B), 1) "
+                              "AND Z = IFNULL(A, IFNULL(B, C)) AND W = IFNULL(A, 0) AND (V = IFNULL(A, B))");
         QTest::newRow("+, - and || group from the left")
             << QStringLiteral("select a - b || c + -d * 2, -1 || 'x' from t")
             << QStringLiteral("SELECT ORA_ADD(ORA_CONCAT(ORA_SUB(A, B), C), -D * 2), ORA_CONCAT(-1, 'x') FROM T");
