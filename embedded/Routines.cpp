@@ -173,6 +173,7 @@ struct Context {
         bool operator==(const Version&) const = default;
     };
     Version cachedAt;
+    quint64 validatedRun = 0;   // the statement run whose read was last checked (ServerSession::statementRun)
     bool caching = false;
     bool destinationsLoaded = false;
     std::vector<Destination> destinations;
@@ -193,15 +194,21 @@ struct Context {
     // statement's); outside one nothing is kept. Returns whether caching holds.
     bool validate()
     {
+        // Later calls from the statement run that checked: its read still holds
+        // the version it found, and only this connection's writes can differ.
+        if (validatedRun != 0 && session && session->statementRun == validatedRun && store
+            && sqlite3_total_changes64(db) == cachedAt.ownChanges)
+            return true;
         const bool reading = sqlite3_txn_state(db, "KORVA_PEC") != SQLITE_TXN_NONE;
         const Version now = reading ? version() : Version{};
-        if (reading && now == cachedAt && store)
-            return true;
-        cachedAt = now;
-        destinationsLoaded = false;
-        destinations.clear();
-        fitText.clear();
-        store = reading ? storeFor(db) : nullptr;
+        if (!(reading && now == cachedAt && store)) {
+            cachedAt = now;
+            destinationsLoaded = false;
+            destinations.clear();
+            fitText.clear();
+            store = reading ? storeFor(db) : nullptr;
+        }
+        validatedRun = reading && session ? session->statementRun : 0;
         return reading;
     }
 

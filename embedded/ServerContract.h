@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <future>
 #include <stdexcept>
 
@@ -41,6 +42,24 @@ struct ServerSession {
     bool administrator = false;   // the server's own tools: no logon, every table writable
     int serverWork = 0;           // > 0 while the server's own statements run (Privileges.h)
     QString refusal;              // the Oracle error of the last statement the privileges refused
+    quint64 statementRun = 0;     // while a statement runs through the engine, a number of its own; 0 otherwise
+};
+
+// Marks one statement's run on the session, from its first step to its reset:
+// its read of the files is one transaction all along, which the routines the
+// statement calls rely on to check the files' version once.
+class StatementRun {
+public:
+    explicit StatementRun(ServerSession* session) : m_session(session)
+    {
+        static std::atomic<quint64> runs{0};
+        if (m_session) m_session->statementRun = ++runs;
+    }
+    ~StatementRun() { if (m_session) m_session->statementRun = 0; }
+    StatementRun(const StatementRun&) = delete;
+    StatementRun& operator=(const StatementRun&) = delete;
+private:
+    ServerSession* m_session;
 };
 
 // Schema files of a server folder, attached under these names ("<NAME>.db").

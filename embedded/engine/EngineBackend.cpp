@@ -263,6 +263,7 @@ public:
         if (!r.aliasProbe.isEmpty()) refuseAliasInConditions(m_handle, r.aliasProbe);
         // SYSDATE stays one instant while the statement runs and its rows are fetched.
         const engine::StatementClock clock(m_functions);
+        const StatementRun statementRun(m_session.get());
         std::optional<OracleColumns> oracleColumns;
         if (rows) oracleColumns.emplace(*rows, s, r, m_declared);
         data::RowSink* sink = oracleColumns ? &*oracleColumns : nullptr;

@@ -50,6 +50,8 @@ const QSet<QString>& engineWords()
                         QStringLiteral("TO_DATE"), QStringLiteral("ORA_COLUMN_VALUE"), QStringLiteral("AS"),
                         // TRIM(LEADING c FROM s), EXTRACT(YEAR FROM d), MINUS
                         QStringLiteral("ORA_TRIM"), QStringLiteral("ORA_EXTRACT"), QStringLiteral("EXCEPT"),
+                        // NVL with a second argument that raises no error as SQLite's own
+                        QStringLiteral("IFNULL"),
                         // the outer-join mark (+) as LEFT JOIN ... ON, the rest of its conditions in WHERE
                         QStringLiteral("LEFT"), QStringLiteral("JOIN"), QStringLiteral("ON"), QStringLiteral("WHERE"),
                         // two UNION ALL branches split by [NOT] EXISTS as one, an item that differs as a CASE
