@@ -1,5 +1,7 @@
 #include "EngineBackend.h"
 
+#include "DirectStatements.h"
+
 #include "OracleFunctions.h"
 #include "Privileges.h"
 #include "Schema.h"
@@ -18,9 +20,6 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <QUrl>
 
 #include <optional>
@@ -227,6 +226,7 @@ public:
     void close() override
     {
         // The server routines keep statements prepared; SQLite closes nothing while they live.
+        m_statements.reset();   // its statements are finalized before the connection closes
         if (m_handle) releaseServerRoutines(m_handle);
         m_handle = nullptr;
         m_functions = nullptr;
@@ -268,11 +268,13 @@ public:
         if (rows) oracleColumns.emplace(*rows, s, r, m_declared);
         data::RowSink* sink = oracleColumns ? &*oracleColumns : nullptr;
         try {
-            if (r.parameterOrder == s.scan.occurrences) return runText(s, r.sql, {}, sink);
-            // The rewrite moved a parameter: bind in the text's new order.
-            data::sql::ParameterScan scan = s.scan;
-            scan.occurrences = r.parameterOrder;
-            return runText(data::Statement{s.sql, scan, s.params}, r.sql, {}, sink);
+            // The values in the order of the text's "?", which the rewrite may have moved.
+            std::vector<QVariant> values;
+            values.reserve(r.parameterOrder.size());
+            for (const QString& name : r.parameterOrder) values.push_back(bindValue(paramFor(s, name)));
+            return m_statements->run(
+                r.sql, values, sink, [this](sqlite3_stmt* st) { return declaredTypes(st); },
+                [this](const engine::SqliteFailure& f) { throw DatabaseError(failureMessage(f)); });
         } catch (const DatabaseError& e) {
             // A constraint's or a column list's fault, as Oracle words it.
             throw DatabaseError(engine::oracleWriteMessage(e.message(), r.write));
@@ -314,29 +316,34 @@ protected:
     }
 
     // The message names the server file the failure concerns.
-    QString failureMessage(const QSqlError& e) const override
+    QString failureMessage(const engine::SqliteFailure& f) const
     {
         // A statement the session's privileges refused says which object and why.
         const QString refusal = takeRefusal(m_session.get());
-        if (!refusal.isEmpty() && (e.nativeErrorCode().toInt() & 0xff) == SQLITE_AUTH)
+        if (!refusal.isEmpty() && (f.code & 0xff) == SQLITE_AUTH)
             return refusal;
-        return describeFailure(m_handle, e.nativeErrorCode().toInt(), oracleMessage(driverMessage(e)));
+        return describeFailure(m_handle, f.code, oracleMessage(f.message.trimmed()));
     }
 
     // A table column has its declared type; an expression is told by its values.
-    std::vector<data::SourceType> columnTypes(const QSqlQuery& q, const QSqlRecord& rec) const override
+    std::vector<data::SourceType> declaredTypes(sqlite3_stmt* st) const
     {
-        std::vector<data::SourceType> types(rec.count());
-        m_declared.assign(rec.count(), false);
-        const QVariant h = q.result()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return types;
-        sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
-        for (int c = 0; st && c < rec.count(); ++c) {
+        const int columns = sqlite3_column_count(st);
+        std::vector<data::SourceType> types(static_cast<size_t>(columns));
+        m_declared.assign(size_t(columns), false);
+        for (int c = 0; c < columns; ++c) {
             const char* declared = sqlite3_column_decltype(st, c);
-            m_declared[c] = declared != nullptr;
-            types[c] = data::sourceTypeFromDeclared(QString::fromUtf8(declared));
+            m_declared[size_t(c)] = declared != nullptr;
+            types[size_t(c)] = data::sourceTypeFromDeclared(QString::fromUtf8(declared));
         }
         return types;
+    }
+
+    static const data::Param& paramFor(const data::Statement& s, const QString& name)
+    {
+        for (const data::Param& p : s.params)
+            if (p.name().compare(name, Qt::CaseInsensitive) == 0) return p;
+        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     }
 
 private:
@@ -369,9 +376,11 @@ private:
         m_functions = engine::registerOracleFunctions(handle, m_session.get());
         asDatabaseError([&] { enforcePrivileges(handle, m_session.get()); });
         m_handle = handle;
+        m_statements = std::make_unique<engine::DirectStatements>(handle);
     }
 
     sqlite3* m_handle = nullptr;
+    std::unique_ptr<engine::DirectStatements> m_statements;
     mutable std::vector<bool> m_declared;   // per column of the last result: a table's column with its type
     std::unique_ptr<ServerSession> m_session;
     engine::FunctionContext* m_functions = nullptr;   // owned by the SQLite connection
