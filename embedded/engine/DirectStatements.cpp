@@ -91,10 +91,22 @@ DirectStatements::Kept& DirectStatements::prepared(const QString& text, const st
     }
     auto fresh = std::make_unique<Kept>();
     fresh->text = text;
+    const void* tail = nullptr;
     const int rc = sqlite3_prepare16_v3(m_db, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
-                                        &fresh->statement, nullptr);
+                                        &fresh->statement, &tail);
+    SqliteFailure f;
     if (rc != SQLITE_OK) {
-        const SqliteFailure f = failureOf(m_db, rc);
+        f = failureOf(m_db, rc);
+    } else if (!fresh->statement) {
+        f = SqliteFailure{SQLITE_MISUSE, QStringLiteral("No statement to run")};
+    } else {
+        // One statement a run: what follows the first would silently not run.
+        const auto* rest = static_cast<const char16_t*>(tail);
+        const auto* end = reinterpret_cast<const char16_t*>(text.utf16()) + text.size();
+        if (rest && !QStringView(rest, end).trimmed().isEmpty())
+            f = SqliteFailure{SQLITE_MISUSE, QStringLiteral("ORA-00911: invalid character (a second statement after \";\")")};
+    }
+    if (f.code != 0) {
         fresh.reset();
         failed(f);
         throw std::logic_error("a failure handler returned");

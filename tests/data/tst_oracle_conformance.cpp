@@ -296,6 +296,7 @@ private slots:
         row("user", "SELECT USER FROM DUAL", "DEMO");
         row("nvl converts to the first's type", "SELECT NVL(TO_NUMBER(NULL), '5') + 1 FROM DUAL", "6");
         row("nvl with a text that is no number", "SELECT NVL(TO_NUMBER(NULL), 'x') FROM DUAL", "ORA-01722: invalid number");
+        row("one statement a text", "SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00911: invalid character (a second statement after \";\")");
         row("nvl works out its second argument when the first is set", "SELECT NVL(1, 1 / 0) FROM DUAL",
             "ORA-01476: divisor is equal to zero");
         row("nvl of a column, and nested", "SELECT NVL(DUMMY, 'y') || NVL(NVL(NULL, NULL), 3) FROM DUAL", "X3");
