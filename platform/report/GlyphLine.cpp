@@ -147,21 +147,29 @@ bool placeGlyphLine(const Primitive& p, const QRectF& r, double scale, bool snap
     out.font = &font;
     out.baseline = baseline;
     out.left = left;
-    out.glyphs.clear();
-    out.x.clear();
     out.first = -1;
+    // Written in place, then cut to what fits: an append per glyph was a
+    // tenth of the page writer's work.
+    out.glyphs.resize(qsizetype(glyphs.size()));
+    out.x.resize(qsizetype(glyphs.size()));
+    quint32* placed = out.glyphs.data();
+    double* placedX = out.x.data();
+    qsizetype n = 0;
     const double slack = 0.25 * scale;
     double x = left;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const double next = x + advances[i];
         if (x >= r.left() - slack && next <= r.right() + slack) {
-            out.glyphs.append(glyphs[i]);
-            out.x.append(snap ? std::round(x) : x);
+            placed[n] = glyphs[i];
+            placedX[n] = snap ? std::round(x) : x;
+            ++n;
             if (out.first < 0)
                 out.first = i;
         }
         x = next;
     }
+    out.glyphs.resize(n);
+    out.x.resize(n);
     out.first = std::max<qsizetype>(out.first, 0);
     return true;
 }

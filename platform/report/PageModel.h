@@ -37,6 +37,8 @@ public:
     Color() = default;                                  // not set, as QColor()
     Color(const QColor& c) : m_rgba(c.isValid() ? c.rgba() : 0), m_valid(c.isValid()) {}
     Color(Qt::GlobalColor c) : Color(QColor(c)) {}
+    // Opaque black, the default of texts and lines, made without a QColor.
+    static constexpr Color black() { return Color(0xff000000u, true); }
     operator QColor() const { return m_valid ? QColor::fromRgba(m_rgba) : QColor(); }
     bool isValid() const { return m_valid; }
     QRgb rgba() const { return m_rgba; }
@@ -44,6 +46,7 @@ public:
     friend bool operator==(const Color& a, const QColor& b) { return a == Color(b); }
 
 private:
+    constexpr Color(QRgb rgba, bool valid) : m_rgba(rgba), m_valid(valid) {}
     QRgb m_rgba = 0;
     bool m_valid = false;
 };
@@ -58,14 +61,14 @@ struct PrimitiveStyle : QSharedData {
     PrimitiveKind kind = PrimitiveKind::Text;
     // Text
     FontSpec font;
-    Color color = Qt::black;
+    Color color = Color::black();
     int alignment = 0;              // Qt::Alignment flags
     bool wordWrap = false;          // wraps at any character (memos)
     bool outlined = false;          // Text: its box outlined with pen/penWidth (fill: its background)
     bool pageTotal = false;         // Text: shows the page count, filled in once the last page is known
     // Rect / Line
     Color fill;                     // invalid: no fill
-    Color pen = Qt::black;          // invalid: no outline
+    Color pen = Color::black();     // invalid: no outline
     double penWidth = 0.26;         // mm
     LinePosition edge = LinePosition::Top; // Line: the side of the box it runs along
     // Image (shared: the same picture on every page costs one copy)

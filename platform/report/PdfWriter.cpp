@@ -100,7 +100,7 @@ private:
             break;
         case PrimitiveKind::Line: {
             const QLineF l(p.line().p1() * kScale, p.line().p2() * kScale);
-            stroke(p.pen().isValid() ? p.pen() : Color(Qt::black), p.penWidth());
+            stroke(p.pen().isValid() ? p.pen() : Color::black(), p.penWidth());
             numbers({l.x1(), l.y1()}, "m ");
             numbers({l.x2(), l.y2()}, "l S\n");
             break;

@@ -34,7 +34,7 @@ bool PrimitiveMaker::make(const Element& e, const QRectF& box, const QString& te
         st.wordWrap = e.kind == ElementKind::Memo;
         st.fill = e.fill;
         st.outlined = e.pen.isValid();
-        st.pen = e.pen.isValid() ? e.pen : QColor(Qt::black);
+        st.pen = e.pen.isValid() ? Color(e.pen) : Color::black();
         st.penWidth = e.penWidth;
         if (text.isEmpty() && !st.fill.isValid() && !st.outlined)
             return false;
@@ -52,7 +52,7 @@ bool PrimitiveMaker::make(const Element& e, const QRectF& box, const QString& te
         break;
     case ElementKind::Line:
         st.kind = PrimitiveKind::Line;
-        st.pen = e.pen.isValid() ? e.pen : QColor(Qt::black);
+        st.pen = e.pen.isValid() ? Color(e.pen) : Color::black();
         st.penWidth = e.penWidth;
         st.edge = e.linePosition;
         break;
