@@ -32,6 +32,21 @@ char* formatNumber(char* buf, double v, int decimals)
     else if (rest <= -0.5)
         --n;
     unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
+    if (decimals == 2) {
+        // The pages' own precision, by a divisor the compiler knows.
+        char* p = buf;
+        if (n < 0)
+            *p++ = '-';
+        const unsigned hundredths = unsigned(whole % 100);
+        p = std::to_chars(p, buf + kNumberChars, whole / 100).ptr;
+        if (hundredths != 0) {
+            *p++ = '.';
+            *p++ = char('0' + hundredths / 10);
+            if (hundredths % 10 != 0)
+                *p++ = char('0' + hundredths % 10);
+        }
+        return p;
+    }
     unsigned long long fraction = whole % kScale[decimals];
     whole /= kScale[decimals];
     int digits = decimals;
@@ -54,8 +69,10 @@ char* formatNumber(char* buf, double v, int decimals)
 
 void appendNumber(QByteArray& out, double v, int decimals)
 {
-    char buf[kNumberChars];
-    out.append(buf, formatNumber(buf, v, decimals) - buf);
+    // Into the array's own memory: an append per number costs more than the number.
+    const qsizetype start = out.size();
+    out.resize(start + kNumberChars);
+    out.resize(formatNumber(out.data() + start, v, decimals) - out.constData());
 }
 
 QByteArray textString(const QString& text)

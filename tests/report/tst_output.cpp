@@ -197,6 +197,7 @@ private slots:
         QTest::newRow("nearly whole") << 7.0000001 << 2 << QByteArray("7");
         QTest::newRow("carries into the whole part") << 2.999 << 2 << QByteArray("3");
         QTest::newRow("leading zero of the places") << 0.05 << 3 << QByteArray("0.05");
+        QTest::newRow("leading zero of two places") << -10.05 << 2 << QByteArray("-10.05");
         QTest::newRow("large negative") << -1234567.891 << 2 << QByteArray("-1234567.89");
         QTest::newRow("no places") << 5.6 << 0 << QByteArray("6");
         QTest::newRow("half away from zero") << 0.125 << 2 << QByteArray("0.13");
