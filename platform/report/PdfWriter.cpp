@@ -376,10 +376,9 @@ private:
             m_pen = x[0];
         }
         const std::vector<quint16>& widths = m_faces[size_t(font)]->widths;
-        static const char hex[] = "0123456789abcdef";
         // Written into plain memory and appended once: an append per glyph
         // was a fifth of the page writer's work.
-        constexpr qsizetype kMostPerGlyph = 1 + 24 + 1 + 4;     // '>', a shift, '<', the code
+        constexpr qsizetype kMostPerGlyph = 1 + 24 + 1 + 4;     // ")", a shift, "(", the code escaped
         const qsizetype start = out.size();
         out.resize(start + count * kMostPerGlyph);
         char* w = out.data() + start;
@@ -387,21 +386,31 @@ private:
             const long shift = std::lround((m_pen - x[i]) * 1000 / size);
             if (shift != 0) {
                 if (m_inHex) {
-                    *w++ = '>';
+                    *w++ = ')';
                     m_inHex = false;
                 }
                 w = std::to_chars(w, w + 24, shift).ptr;
                 m_pen -= shift * size / 1000;
             }
             if (!m_inHex) {
-                *w++ = '<';
+                *w++ = '(';
                 m_inHex = true;
             }
+            // The code's two bytes as they are, half the size of hex: only
+            // the string's own delimiters, its escape and a carriage return
+            // (which a reader would take for a line end) are escaped.
             const quint32 g = glyphs[i];
-            *w++ = hex[(g >> 12) & 15];
-            *w++ = hex[(g >> 8) & 15];
-            *w++ = hex[(g >> 4) & 15];
-            *w++ = hex[g & 15];
+            for (const unsigned char b : {(unsigned char)((g >> 8) & 0xff), (unsigned char)(g & 0xff)}) {
+                if (b == '(' || b == ')' || b == '\\') {
+                    *w++ = '\\';
+                    *w++ = char(b);
+                } else if (b == '\r') {
+                    *w++ = '\\';
+                    *w++ = 'r';
+                } else {
+                    *w++ = char(b);
+                }
+            }
             m_pen += (g < widths.size() ? widths[g] : 0) * size / 1000;
         }
         out.resize(w - out.data());
@@ -412,7 +421,7 @@ private:
         if (!m_inString)
             return;
         if (m_inHex)
-            m_text.append('>');
+            m_text.append(')');
         m_text.append("] TJ\n");
         m_inString = m_inHex = false;
     }
