@@ -23,6 +23,7 @@ public:
     {
         double bottom = 0;
         std::vector<const Element*> anchored;
+        m_layout.items.reserve(m_band.elements().size());
         collect(m_band, 0, m_band.height, m_layout.items, bottom, &anchored);
         m_layout.height = m_band.canGrow ? std::max(m_band.height, bottom) : m_band.height;
         // Bottom-anchored elements keep their distance to the final bottom.

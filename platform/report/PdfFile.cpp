@@ -23,14 +23,7 @@ char* formatNumber(char* buf, double v, int decimals)
     const double scaled = v * double(kScale[decimals]);
     if (!(std::abs(scaled) < 9e15))        // beyond a long long's exact range: whole anyway
         return std::to_chars(buf, buf + kNumberChars, v, std::chars_format::fixed, 0).ptr;
-    // llround's result, without its library call: the whole part, then half
-    // away from zero (the part cut off is exact below 2^53).
-    long long n = static_cast<long long>(scaled);
-    const double rest = scaled - double(n);
-    if (rest >= 0.5)
-        ++n;
-    else if (rest <= -0.5)
-        --n;
+    const long long n = roundHalfAway(scaled);
     unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
     if (decimals == 2) {
         // The pages' own precision, by a divisor the compiler knows.

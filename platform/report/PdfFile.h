@@ -13,6 +13,19 @@ class QIODevice;
 
 namespace report::pdf {
 
+// llround's result without its library call, for values below 2^53 (the
+// part cut off is then exact): the whole part, then half away from zero.
+inline long long roundHalfAway(double v)
+{
+    long long n = static_cast<long long>(v);
+    const double rest = v - double(n);
+    if (rest >= 0.5)
+        ++n;
+    else if (rest <= -0.5)
+        --n;
+    return n;
+}
+
 // Appends `v` as a PDF number: whole numbers without a point, others with at
 // most `decimals` places and no trailing zeros.
 void appendNumber(QByteArray& out, double v, int decimals = 2);

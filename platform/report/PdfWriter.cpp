@@ -383,7 +383,7 @@ private:
         out.resize(start + count * kMostPerGlyph);
         char* w = out.data() + start;
         for (qsizetype i = 0; i < count; ++i) {
-            const long shift = std::lround((m_pen - x[i]) * 1000 / size);
+            const long long shift = pdf::roundHalfAway((m_pen - x[i]) * 1000 / size);
             if (shift != 0) {
                 if (m_inHex) {
                     *w++ = ')';

@@ -45,12 +45,15 @@ int DataSetPipeline::fieldIndex(const QString& name) const
 {
     if (!m_dataSet || !m_dataSet->isActive())
         return -1;
-    const auto it = m_columns.constFind(name);
-    if (it != m_columns.constEnd())
-        return *it;
+    for (const Column& c : m_columns)
+        if (c.name.constData() == name.constData() && c.name.size() == name.size())
+            return c.index;
+    for (const Column& c : m_columns)
+        if (c.name == name)
+            return c.index;
     const data::Field* f = m_dataSet->findField(name);
     const int column = f ? f->index() : -1;
-    m_columns.insert(name, column);
+    m_columns.push_back(Column{name, column});
     return column;
 }
 

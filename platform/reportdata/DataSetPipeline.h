@@ -4,9 +4,10 @@
 
 #include "platform/report/Pipeline.h"
 
-#include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+
+#include <vector>
 
 namespace data { class ClientDataSet; }
 
@@ -28,7 +29,13 @@ public:
 private:
     QPointer<data::ClientDataSet> m_dataSet;
     // Field columns by name, forgotten whenever the dataset opens or closes.
-    mutable QHash<QString, int> m_columns;
+    // A few per dataset, asked for by the same layout strings row after row:
+    // found by the string's identity before its text.
+    struct Column {
+        QString name;
+        int index;
+    };
+    mutable std::vector<Column> m_columns;
     QMetaObject::Connection m_opened, m_closed;
 };
 
