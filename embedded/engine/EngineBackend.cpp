@@ -143,6 +143,10 @@ public:
                 if (c < m_declared.size() && !m_declared[c]) typeExpression(int(c), rewritten[c].type);
             }
         }
+        for (const int place : m_rewritten.rowCountColumns) {
+            const int c = place >= 0 ? place : int(names.size()) + place;
+            if (c >= 0 && c < int(names.size())) m_countColumns.push_back(c);
+        }
         m_to.columns(oracleNames, m_types);
     }
 
@@ -150,6 +154,11 @@ public:
     {
         for (auto& [c, width] : m_textWidths)
             if (!values[c].isNull()) width = std::max(width, int(values[c].toString().size()));
+        // A whole-result count is known after the last row: the rows wait for it.
+        if (!m_countColumns.empty()) {
+            m_held.push_back(std::move(values));
+            return;
+        }
         m_to.row(std::move(values));
     }
 
@@ -159,6 +168,19 @@ public:
         for (size_t c = 0; c < told.size(); ++c)
             if (m_types[c].type != data::FieldType::Unknown) told[c] = m_types[c];
         for (const auto& [c, width] : m_textWidths) told[c] = {data::FieldType::String, 0, 0, width};
+        if (!m_countColumns.empty()) {
+            // COUNT's value, an integer, in every row; typed as its values type it.
+            const QVariant count(qlonglong(m_held.size()));
+            data::TypeFromValues countType;
+            if (!m_held.empty()) countType.add(count);
+            for (const int c : m_countColumns)
+                if (m_types[size_t(c)].type == data::FieldType::Unknown) told[size_t(c)] = countType.type();
+            for (std::vector<QVariant>& values : m_held) {
+                for (const int c : m_countColumns) values[size_t(c)] = count;
+                m_to.row(std::move(values));
+            }
+            m_held.clear();
+        }
         m_to.finish(told);
     }
 
@@ -184,6 +206,8 @@ private:
     const std::vector<bool>& m_declared;
     std::vector<data::SourceType> m_types;              // as given to m_to; Unknown: told by the values
     std::vector<std::pair<int, int>> m_textWidths;      // text expressions: column, longest value so far
+    std::vector<int> m_countColumns;                    // the whole-result counts the engine fills in
+    std::vector<std::vector<QVariant>> m_held;          // the rows, while such a count waits for the last
 };
 
 // The server's errors leave the data layer as its errors.

@@ -89,6 +89,7 @@ Rewritten rewriteForEmbedded(const QString& oracleSql, const RoutineCatalog& rou
     t = branchTypes(std::move(t));
     t = mergeComplementaryBranches(std::move(t));
     t = functionForms(std::move(t));
+    t = wholeResultCounts(std::move(t), &r.rowCountColumns);
     r.write = writeTarget(t);
     t = checkedWriteValues(std::move(t));
     r.sql = joinSeparated(rewriteExpressions(t));

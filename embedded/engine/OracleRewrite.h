@@ -31,6 +31,9 @@ struct Rewritten {
     // Statement: each result column's type and heading as Oracle gives them;
     // empty for a statement without a select list of its own ("*").
     std::vector<ResultColumn> columns;
+    // Statement: the columns that hold the count of the whole result, NULL in
+    // the text: from the first when >= 0, from the last when < 0 (see wholeResultCounts).
+    std::vector<int> rowCountColumns;
     WriteTarget write;  // Statement: the table an INSERT, UPDATE or DELETE writes
     QString role;       // SetRole: upper-case role name
     QString password;   // SetRole: as written; never logged or shown

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace embedded::engine {
 
 using namespace data::sql;
@@ -253,6 +255,49 @@ Tokens oracleNullOrder(Tokens t)
             hasNulls = false;
             lastSig = -1;
         }
+    }
+    return t;
+}
+
+Tokens wholeResultCounts(Tokens t, std::vector<int>* columns)
+{
+    const int first = nextSignificant(t, 0);
+    if (first < 0 || !t[first].isWord(u"SELECT"))
+        return t;
+    const std::vector<QueryBlock> blocks = queryBlocks(t);
+    const auto outer = std::find_if(blocks.begin(), blocks.end(), [first](const QueryBlock& b) { return b.select == first; });
+    if (outer == blocks.end() || outer->distinct || outer->compound)
+        return t;
+    const auto [listFirst, listLast] = outer->selectList();
+    const std::vector<std::pair<int, int>> items = splitTopLevel(t, listFirst, listLast);
+    std::vector<bool> star(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int lastToken = prevSignificant(t, items[i].second - 1);
+        star[i] = lastToken >= 0 && t[lastToken].isOp(u"*");
+    }
+    // COUNT ( 1 or * ) OVER ( ), nothing else.
+    const auto wholeCount = [&t](int from, int to) {
+        std::vector<int> s;
+        for (int j = from; j < to; ++j)
+            if (t[j].isSignificant()) s.push_back(j);
+        return s.size() == 7 && t[s[0]].isWord(u"COUNT") && t[s[1]].isOp(u"(")
+            && ((t[s[2]].kind == TokenKind::Number && t[s[2]].text == u"1") || t[s[2]].isOp(u"*")) && t[s[3]].isOp(u")")
+            && t[s[4]].isWord(u"OVER") && t[s[5]].isOp(u"(") && t[s[6]].isOp(u")");
+    };
+    // From the last item back, so that a replacement moves no item still to be read.
+    for (size_t i = items.size(); i-- > 0;) {
+        const SelectItem item = selectItem(t, items[i].first, items[i].second);
+        if (item.alias.isEmpty() || !wholeCount(item.first, item.exprEnd))
+            continue;
+        const bool starBefore = std::find(star.begin(), star.begin() + qsizetype(i), true) != star.begin() + qsizetype(i);
+        const bool starAfter = std::find(star.begin() + qsizetype(i) + 1, star.end(), true) != star.end();
+        if (starBefore && starAfter)
+            continue;
+        const int from = nextSignificant(t, item.first);
+        const int to = prevSignificant(t, item.exprEnd - 1);
+        t.erase(t.begin() + from + 1, t.begin() + to + 1);
+        t[from] = word(QStringLiteral("NULL"));
+        columns->push_back(starBefore ? int(i) - int(items.size()) : int(i));
     }
     return t;
 }

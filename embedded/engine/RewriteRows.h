@@ -5,6 +5,8 @@
 
 #include "platform/data/SqlTokenizer.h"
 
+#include <vector>
+
 namespace embedded::engine {
 
 // LISTAGG with its WITHIN GROUP as ORA_LISTAGG.
@@ -15,5 +17,12 @@ data::sql::Tokens rewriteRownum(data::sql::Tokens t);
 data::sql::Tokens scalarSubqueries(data::sql::Tokens t);
 // Each sort key without NULLS FIRST/LAST gets Oracle's place for NULL.
 data::sql::Tokens oracleNullOrder(data::sql::Tokens t);
+// "COUNT(1) OVER () alias" in the outer query's select list (no DISTINCT, no
+// UNION) as "NULL alias": the count of the whole result, which the engine
+// fills in once the rows are read, instead of SQLite keeping every row in a
+// table of its own to count them. Adds each such column's place to `columns`:
+// from the first when >= 0, from the last when < 0 (-1 the last), as a "*"
+// before or after it leaves one of the two unknown here.
+data::sql::Tokens wholeResultCounts(data::sql::Tokens t, std::vector<int>* columns);
 
 } // namespace embedded::engine

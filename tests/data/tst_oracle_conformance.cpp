@@ -296,6 +296,15 @@ private slots:
         row("user", "SELECT USER FROM DUAL", "DEMO");
         row("nvl converts to the first's type", "SELECT NVL(TO_NUMBER(NULL), '5') + 1 FROM DUAL", "6");
         row("nvl with a text that is no number", "SELECT NVL(TO_NUMBER(NULL), 'x') FROM DUAL", "ORA-01722: invalid number");
+        row("count of the whole result", "SELECT X, COUNT(1) OVER () N FROM (SELECT 2 X FROM DUAL UNION ALL SELECT 1 FROM DUAL) ORDER BY X",
+            "1|2;2|2");
+        row("count of the whole result, after a star", "SELECT T.*, COUNT(*) OVER () N FROM (SELECT 1 X, 'a' Y FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL) T ORDER BY X",
+            "1|a|2;2|b|2");
+        row("count of the whole result, before a star", "SELECT COUNT(1) OVER () N, T.* FROM (SELECT 1 X FROM DUAL) T", "1|1");
+        row("count of the whole result, of no rows", "SELECT X, COUNT(1) OVER () N FROM (SELECT 1 X FROM DUAL) WHERE X = 2", "");
+        row("count before DISTINCT", "SELECT DISTINCT X, COUNT(1) OVER () N FROM (SELECT 1 X FROM DUAL UNION ALL SELECT 1 FROM DUAL)", "1|2");
+        row("count of groups", "SELECT X, COUNT(1) OVER () N FROM (SELECT 1 X FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 3 FROM DUAL) GROUP BY X ORDER BY X",
+            "1|2;3|2");
         row("one statement a text", "SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00911: invalid character (a second statement after \";\")");
         row("nvl works out its second argument when the first is set", "SELECT NVL(1, 1 / 0) FROM DUAL",
             "ORA-01476: divisor is equal to zero");

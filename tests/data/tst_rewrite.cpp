@@ -130,8 +130,8 @@ private slots:
             << QStringLiteral("UPDATE KORVA_MAT.CAMARA AS C SET DESCRICAO = ORA_COLUMN_VALUE('KORVA_MAT','CAMARA','DESCRICAO', :d), "
                               ":e (SELECT C.ATIVO = 1)");
         QTest::newRow("window function kept")
-            << QStringLiteral("select count(1) over() total_camara from t")
-            << QStringLiteral("SELECT COUNT(1) OVER() TOTAL_CAMARA FROM T");
+            << QStringLiteral("select count(1) over(partition by a) total_camara from t")
+            << QStringLiteral("SELECT COUNT(1) OVER(PARTITION BY A) TOTAL_CAMARA FROM T");
         QTest::newRow("no words fused where the rewrite meets a literal")
             << QStringLiteral("select''from dual where a='x'||b")
             << QStringLiteral("SELECT NULL FROM DUAL WHERE A=ORA_CONCAT('x', B)");
@@ -147,6 +147,12 @@ private slots:
         QTest::newRow("NVL alternatives after WHERE and AND, before OR and the end")
             << QStringLiteral("select 1 from r, e where e.id = nvl(r.b, a) or x = 1 and y = nvl(b, c)")
             << QStringLiteral("SELECT 1 FROM R, E WHERE E.ID = IFNULL(R.B, A) AND (R.B = E.ID OR A = E.ID) OR X = 1 AND Y = IFNULL(B, C) AND (B = Y OR C = Y)");
+        QTest::newRow("a whole-result count filled in by the engine, in the outer query only")
+            << QStringLiteral("select t.*, count(1) over() total from (select a, count(1) over () n from t) t")
+            << QStringLiteral("SELECT T.*, NULL TOTAL FROM (SELECT A, COUNT(1) OVER () N FROM T) T");
+        QTest::newRow("a whole-result count left to SQLite")
+            << QStringLiteral("select count(1) over () from t union all select 1 from u")
+            << QStringLiteral("SELECT COUNT(1) OVER () FROM T UNION ALL SELECT 1 FROM U");
         QTest::newRow("NVL as IFNULL only where its second argument can raise no error")
             << QStringLiteral("select nvl(a, to_number(b)), nvl(a, nvl(to_number(b), c)), nvl(a, -1), nvl(a, b, c), "
                               "nvl(a, sysdate), nvl(a, 'x'), nvl(a, :p), x.nvl(a, b) from t")
@@ -193,7 +199,7 @@ private slots:
             << QStringLiteral("select t.*, count(1) over() n from (select a, b from t where exists (select 1 from u where u.id = t.id) "
                               "and x between 1 and 2 union all select a, b from t where not exists (select 1 from u where u.id = t.id) "
                               "and x between 1 and 2) t order by a")
-            << QStringLiteral("SELECT T.*, COUNT(1) OVER() N FROM (SELECT A, B FROM T WHERE X BETWEEN 1 AND 2 ) T ORDER BY A NULLS LAST");
+            << QStringLiteral("SELECT T.*, NULL N FROM (SELECT A, B FROM T WHERE X BETWEEN 1 AND 2 ) T ORDER BY A NULLS LAST");
         QTest::newRow("two pairs of complementary branches, grouped outside")
             << QStringLiteral("select a, sum(k) from (select a, 1 k from t where not exists (select 1 from u where u.id = t.id) "
                               "union all select a, 2 k from t where exists (select 1 from u where u.id = t.id) "
