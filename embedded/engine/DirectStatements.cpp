@@ -1,5 +1,6 @@
 #include "DirectStatements.h"
 
+#include "platform/data/KeptStatements.h"
 #include "platform/data/TypeMap.h"
 
 #include <sqlite3.h>
@@ -84,45 +85,36 @@ void DirectStatements::clear()
 
 DirectStatements::Kept& DirectStatements::prepared(const QString& text, const std::function<void(const SqliteFailure&)>& failed)
 {
-    const auto same = std::find_if(m_kept.begin(), m_kept.end(), [&text](const auto& k) { return !k->busy && k->text == text; });
-    if (same != m_kept.end()) {
-        std::rotate(same, same + 1, m_kept.end());
-        return *m_kept.back();
-    }
-    auto fresh = std::make_unique<Kept>();
-    fresh->text = text;
-    const void* tail = nullptr;
-    const int rc = sqlite3_prepare16_v3(m_db, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
-                                        &fresh->statement, &tail);
-    SqliteFailure f;
-    if (rc != SQLITE_OK) {
-        f = failureOf(m_db, rc);
-    } else if (!fresh->statement) {
-        f = SqliteFailure{SQLITE_MISUSE, QStringLiteral("No statement to run")};
-    } else {
-        // One statement a run: what follows the first would silently not run.
-        const auto* rest = static_cast<const char16_t*>(tail);
-        const auto* end = reinterpret_cast<const char16_t*>(text.utf16()) + text.size();
-        if (rest && !QStringView(rest, end).trimmed().isEmpty())
-            f = SqliteFailure{SQLITE_MISUSE, QStringLiteral("ORA-00911: invalid character (a second statement after \";\")")};
-    }
-    if (f.code != 0) {
-        fresh.reset();
-        failed(f);
-        throw std::logic_error("a failure handler returned");
-    }
-    if (m_kept.size() >= kKept) {
-        const auto idle = std::find_if(m_kept.begin(), m_kept.end(), [](const auto& k) { return !k->busy; });
-        if (idle != m_kept.end())
-            m_kept.erase(idle);
-    }
-    m_kept.push_back(std::move(fresh));
-    return *m_kept.back();
+    return data::keptOrMade(m_kept, kKept, text, [&] {
+        auto fresh = std::make_unique<Kept>();
+        fresh->text = text;
+        const void* tail = nullptr;
+        const int rc = sqlite3_prepare16_v3(m_db, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                                            &fresh->statement, &tail);
+        SqliteFailure f;
+        if (rc != SQLITE_OK) {
+            f = failureOf(m_db, rc);
+        } else if (!fresh->statement) {
+            f = SqliteFailure{SQLITE_MISUSE, QStringLiteral("No statement to run")};
+        } else {
+            // One statement a run: what follows the first would silently not run.
+            const auto* rest = static_cast<const char16_t*>(tail);
+            const auto* end = reinterpret_cast<const char16_t*>(text.utf16()) + text.size();
+            if (rest && !QStringView(rest, end).trimmed().isEmpty())
+                f = SqliteFailure{SQLITE_MISUSE, QStringLiteral("ORA-00911: invalid character (a second statement after \";\")")};
+        }
+        if (f.code != 0) {
+            fresh.reset();
+            failed(f);
+            throw std::logic_error("a failure handler returned");
+        }
+        return fresh;
+    });
 }
 
 void DirectStatements::forget(const Kept* entry)
 {
-    m_kept.erase(std::remove_if(m_kept.begin(), m_kept.end(), [entry](const auto& k) { return k.get() == entry; }), m_kept.end());
+    data::forgetKept(m_kept, entry);
 }
 
 int DirectStatements::run(const QString& text, const std::vector<QVariant>& values, data::RowSink* sink,

@@ -1,6 +1,7 @@
 #include "QtSqlBackend.h"
 
 #include "DatabaseError.h"
+#include "KeptStatements.h"
 #include "Query.h"
 
 #include <QSqlError>
@@ -48,31 +49,21 @@ void QtSqlBackend::close()
 
 QtSqlBackend::Prepared& QtSqlBackend::prepared(const QString& text, const QString& secret)
 {
-    const auto same = std::find_if(m_prepared.begin(), m_prepared.end(),
-                                   [&text](const auto& p) { return !p->busy && p->text == text; });
-    if (same != m_prepared.end()) {
-        std::rotate(same, same + 1, m_prepared.end());
-        return *m_prepared.back();
-    }
-    auto fresh = std::make_unique<Prepared>(Prepared{text, QSqlQuery(database()), false});
-    fresh->query.setForwardOnly(true);
-    fresh->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!fresh->query.prepare(text)) throw DatabaseError(withoutSecret(failureMessage(fresh->query.lastError()), secret));
-    if (!secret.isEmpty())
-        fresh->text.clear();   // a text holding a password is not kept to be found again
-    if (m_prepared.size() >= kPreparedKept) {
-        const auto idle = std::find_if(m_prepared.begin(), m_prepared.end(), [](const auto& p) { return !p->busy; });
-        if (idle != m_prepared.end())
-            m_prepared.erase(idle);
-    }
-    m_prepared.push_back(std::move(fresh));
-    return *m_prepared.back();
+    return keptOrMade(m_prepared, kPreparedKept, text, [&] {
+        auto fresh = std::make_unique<Prepared>(Prepared{text, QSqlQuery(database()), false});
+        fresh->query.setForwardOnly(true);
+        fresh->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!fresh->query.prepare(text))
+            throw DatabaseError(withoutSecret(failureMessage(fresh->query.lastError()), secret));
+        if (!secret.isEmpty())
+            fresh->text.clear();   // a text holding a password is not kept to be found again
+        return fresh;
+    });
 }
 
 void QtSqlBackend::forget(const Prepared* entry)
 {
-    m_prepared.erase(std::remove_if(m_prepared.begin(), m_prepared.end(), [entry](const auto& p) { return p.get() == entry; }),
-                     m_prepared.end());
+    forgetKept(m_prepared, entry);
 }
 
 QSqlDatabase QtSqlBackend::database() const
