@@ -8,8 +8,8 @@
 #include <QDateTime>
 #include <QTime>
 
-#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace embedded::engine {
 
@@ -77,11 +77,6 @@ struct DirectStatements::Kept {
 DirectStatements::DirectStatements(sqlite3* db) : m_db(db) {}
 
 DirectStatements::~DirectStatements() = default;
-
-void DirectStatements::clear()
-{
-    m_kept.clear();
-}
 
 DirectStatements::Kept& DirectStatements::prepared(const QString& text, const std::function<void(const SqliteFailure&)>& failed)
 {

@@ -27,6 +27,7 @@ struct SqliteFailure {
 class DirectStatements {
 public:
     explicit DirectStatements(sqlite3* db);
+    // Finalizes every statement kept: before the connection closes.
     ~DirectStatements();
     DirectStatements(const DirectStatements&) = delete;
     DirectStatements& operator=(const DirectStatements&) = delete;
@@ -37,9 +38,6 @@ public:
     int run(const QString& text, const std::vector<QVariant>& values, data::RowSink* sink,
             const std::function<std::vector<data::SourceType>(sqlite3_stmt*)>& columnTypes,
             const std::function<void(const SqliteFailure&)>& failed);
-
-    // Finalizes every statement kept (before the connection closes).
-    void clear();
 
 private:
     struct Kept;
