@@ -295,7 +295,7 @@ public:
             // The values in the order of the text's "?", which the rewrite may have moved.
             std::vector<QVariant> values;
             values.reserve(r.parameterOrder.size());
-            for (const QString& name : r.parameterOrder) values.push_back(bindValue(paramFor(s, name)));
+            for (const QString& name : r.parameterOrder) values.push_back(bindValue(paramNamed(s, name)));
             return m_statements->run(
                 r.sql, values, sink, [this](sqlite3_stmt* st) { return declaredTypes(st); },
                 [this](const engine::SqliteFailure& f) { throw DatabaseError(failureMessage(f)); });
@@ -361,13 +361,6 @@ protected:
             types[size_t(c)] = data::sourceTypeFromDeclared(QString::fromUtf8(declared));
         }
         return types;
-    }
-
-    static const data::Param& paramFor(const data::Statement& s, const QString& name)
-    {
-        for (const data::Param& p : s.params)
-            if (p.name().compare(name, Qt::CaseInsensitive) == 0) return p;
-        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     }
 
 private:

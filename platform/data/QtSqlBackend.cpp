@@ -114,6 +114,13 @@ QVariant typedNull(const Param& p, QMetaType dateType)
     }
 }
 
+const Param& QtSqlBackend::paramNamed(const Statement& s, const QString& name)
+{
+    for (const Param& p : s.params)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0) return p;
+    throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
 QVariant QtSqlBackend::bindValue(const Param& p) const
 {
     const QVariant& v = p.value();
@@ -144,12 +151,6 @@ int QtSqlBackend::run(const Statement& s, RowSink* rows)
 
 int QtSqlBackend::runText(const Statement& s, const QString& text, const QString& secret, RowSink* sink)
 {
-    const auto paramFor = [&s](const QString& upper) -> const Param& {
-        for (const Param& p : s.params)
-            if (p.name().compare(upper, Qt::CaseInsensitive) == 0) return p;
-        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(upper));
-    };
-
     Prepared& entry = prepared(text, secret);
     // The statement is reset when done; one that failed or was cut short is not kept.
     struct InUse {
@@ -170,7 +171,7 @@ int QtSqlBackend::runText(const Statement& s, const QString& text, const QString
         for (const Param& p : s.params) q.bindValue(u':' + p.name().toUpper(), bindValue(p));
     } else {
         int position = 0;
-        for (const QString& name : s.scan.occurrences) q.bindValue(position++, bindValue(paramFor(name)));
+        for (const QString& name : s.scan.occurrences) q.bindValue(position++, bindValue(paramNamed(s, name)));
     }
     if (!q.exec()) throw DatabaseError(withoutSecret(failureMessage(q.lastError()), secret));
     const int rowsAffected = q.numRowsAffected();

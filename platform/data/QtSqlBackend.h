@@ -43,6 +43,8 @@ protected:
     // placeholderStyle()) with the statement's values, as run() does.
     int runText(const Statement& statement, const QString& text, const QString& secret, RowSink* rows);
 
+    // The statement's parameter of that name (any case); throws DatabaseError when it has none.
+    static const Param& paramNamed(const Statement& statement, const QString& name);
     // A parameter's value as the driver takes it (dates as QDateTime).
     virtual QVariant bindValue(const Param& param) const;
     // A failure told to the user.
