@@ -1,5 +1,7 @@
 #include "SqlTokenizer.h"
 
+#include <utility>
+
 namespace data::sql {
 
 namespace {
@@ -9,10 +11,10 @@ bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'
 
 // Reads up to the closing quote; a doubled quote stands for one. An
 // unterminated literal runs to the end and is left for the server to refuse.
-int quotedEnd(const QString& s, int start, QChar quote)
+int quotedEnd(QStringView s, int start, QChar quote)
 {
     int i = start + 1;
-    const int n = s.size();
+    const int n = int(s.size());
     while (i < n) {
         if (s[i] == quote) {
             if (i + 1 < n && s[i + 1] == quote) { i += 2; continue; }
@@ -25,62 +27,70 @@ int quotedEnd(const QString& s, int start, QChar quote)
 
 } // namespace
 
+namespace {
+
+// The kind of the token starting at `i`, and where it ends.
+std::pair<TokenKind, int> scanToken(QStringView s, int i)
+{
+    const int n = int(s.size());
+    const QChar c = s[i];
+    const QChar c1 = i + 1 < n ? s[i + 1] : QChar();
+    int j = i + 1;
+    if (c.isSpace()) {
+        while (j < n && s[j].isSpace()) ++j;
+        return {TokenKind::Space, j};
+    }
+    if (c == u'-' && c1 == u'-') {
+        while (j < n && s[j] != u'\n') ++j;
+        return {TokenKind::Comment, j};
+    }
+    if (c == u'/' && c1 == u'*') {
+        const qsizetype close = s.indexOf(u"*/", i + 2);
+        return {TokenKind::Comment, close < 0 ? n : int(close) + 2};
+    }
+    if (c == u'\'') return {TokenKind::String, quotedEnd(s, i, c)};
+    if (c == u'"') return {TokenKind::QuotedIdent, quotedEnd(s, i, c)};
+    if (isWordStart(c)) {
+        while (j < n && isWordPart(s[j])) ++j;
+        return {TokenKind::Word, j};
+    }
+    if (c.isDigit() || (c == u'.' && c1.isDigit())) {
+        while (j < n && s[j].isDigit()) ++j;
+        if (j < n && s[j] == u'.' && c != u'.') {
+            ++j;
+            while (j < n && s[j].isDigit()) ++j;
+        }
+        if (j < n && (s[j] == u'e' || s[j] == u'E')) {
+            int k = j + 1;
+            if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
+            if (k < n && s[k].isDigit()) {
+                j = k;
+                while (j < n && s[j].isDigit()) ++j;
+            }
+        }
+        return {TokenKind::Number, j};
+    }
+    if (c == u':' && isWordStart(c1)) {
+        j = i + 2;
+        while (j < n && isWordPart(s[j])) ++j;
+        return {TokenKind::Param, j};
+    }
+    static const QStringView ops[] = {u"||", u"<=", u">=", u"<>", u"!=", u":=", u"=>", u"::"};
+    for (QStringView op : ops)
+        if (c == op[0] && c1 == op[1]) return {TokenKind::Op, i + 2};
+    return {TokenKind::Op, j};
+}
+
+} // namespace
+
 Tokens tokenize(const QString& s)
 {
     Tokens out;
-    const int n = s.size();
-    int i = 0;
-    auto push = [&](TokenKind k, int from, int to) { out.push_back({k, s.mid(from, to - from)}); };
-    while (i < n) {
-        const QChar c = s[i];
-        const QChar c1 = i + 1 < n ? s[i + 1] : QChar();
-        int j = i + 1;
-        if (c.isSpace()) {
-            while (j < n && s[j].isSpace()) ++j;
-            push(TokenKind::Space, i, j);
-        } else if (c == u'-' && c1 == u'-') {
-            while (j < n && s[j] != u'\n') ++j;
-            push(TokenKind::Comment, i, j);
-        } else if (c == u'/' && c1 == u'*') {
-            const int end = s.indexOf(QStringLiteral("*/"), i + 2);
-            j = end < 0 ? n : end + 2;
-            push(TokenKind::Comment, i, j);
-        } else if (c == u'\'') {
-            push(TokenKind::String, i, j = quotedEnd(s, i, c));
-        } else if (c == u'"') {
-            push(TokenKind::QuotedIdent, i, j = quotedEnd(s, i, c));
-        } else if (isWordStart(c)) {
-            while (j < n && isWordPart(s[j])) ++j;
-            push(TokenKind::Word, i, j);
-        } else if (c.isDigit() || (c == u'.' && c1.isDigit())) {
-            while (j < n && s[j].isDigit()) ++j;
-            if (j < n && s[j] == u'.' && c != u'.') {
-                ++j;
-                while (j < n && s[j].isDigit()) ++j;
-            }
-            if (j < n && (s[j] == u'e' || s[j] == u'E')) {
-                int k = j + 1;
-                if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
-                if (k < n && s[k].isDigit()) {
-                    j = k;
-                    while (j < n && s[j].isDigit()) ++j;
-                }
-            }
-            push(TokenKind::Number, i, j);
-        } else if (c == u':' && isWordStart(c1)) {
-            j = i + 2;
-            while (j < n && isWordPart(s[j])) ++j;
-            push(TokenKind::Param, i, j);
-        } else {
-            static const QString twoCharOps[] = {QStringLiteral("||"), QStringLiteral("<="), QStringLiteral(">="),
-                                                 QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral(":="),
-                                                 QStringLiteral("=>"), QStringLiteral("::")};
-            for (const QString& op : twoCharOps) {
-                if (c == op[0] && c1 == op[1]) { j = i + 2; break; }
-            }
-            push(TokenKind::Op, i, j);
-        }
-        i = j;
+    const int n = int(s.size());
+    for (int i = 0; i < n;) {
+        const auto [kind, end] = scanToken(s, i);
+        out.push_back({kind, s.mid(i, end - i)});
+        i = end;
     }
     return out;
 }
@@ -100,23 +110,30 @@ QString joinSeparated(const Tokens& tokens)
     constexpr int lookahead = 3;
     std::vector<QStringView> pieces;
     pieces.reserve(tokens.size() * 2);
-    QString tail;
+    QString tail;    // the first characters after the token, at most `lookahead`
+    QString probe;   // the token and its tail, read back
     static const QString blank = QStringLiteral(" ");
     static const QString lineBreak = QStringLiteral("\n");
     for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
         const Token& tok = *it;
         if (tok.kind != TokenKind::Space && !tail.isEmpty()) {
-            const Tokens back = tokenize(tok.text + tail);
-            if (back.front().text != tok.text || back.front().kind != tok.kind) {
+            probe.truncate(0);
+            probe.append(tok.text).append(tail);
+            const auto [kind, end] = scanToken(probe, 0);
+            if (end != tok.text.size() || kind != tok.kind) {
                 const QString& gap = tok.kind == TokenKind::Comment && tok.text.startsWith(u"--") ? lineBreak : blank;
                 pieces.push_back(gap);
-                tail = gap + tail;
+                tail.prepend(gap);
             }
         }
         pieces.push_back(tok.text);
-        tail = (tok.text + tail).left(lookahead);
+        tail.prepend(QStringView(tok.text).left(lookahead));
+        tail.truncate(lookahead);
     }
     QString s;
+    qsizetype size = 0;
+    for (QStringView p : pieces) size += p.size();
+    s.reserve(size);
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) s += *it;
     return s;
 }

@@ -5,6 +5,7 @@
 // touch what is inside them.
 
 #include <QString>
+#include <cstddef>
 #include <vector>
 
 namespace data::sql {
@@ -16,8 +17,17 @@ struct Token {
     QString text;
 
     bool isSignificant() const { return kind != TokenKind::Space && kind != TokenKind::Comment; }
-    bool isOp(QStringView op) const { return kind == TokenKind::Op && text == op; }
-    bool isWord(QStringView w) const { return kind == TokenKind::Word && text.compare(w, Qt::CaseInsensitive) == 0; }
+    // The size first: most tokens differ from the one asked for by it.
+    bool isOp(QStringView op) const { return kind == TokenKind::Op && text.size() == op.size() && text == op; }
+    bool isWord(QStringView w) const
+    {
+        return kind == TokenKind::Word && text.size() == w.size() && text.compare(w, Qt::CaseInsensitive) == 0;
+    }
+    // A literal's size is known where it is written, not counted at each call.
+    template <std::size_t N>
+    bool isOp(const char16_t (&op)[N]) const { return isOp(QStringView(op, qsizetype(N - 1))); }
+    template <std::size_t N>
+    bool isWord(const char16_t (&w)[N]) const { return isWord(QStringView(w, qsizetype(N - 1))); }
     // Parameter name without the colon.
     QString paramName() const { return kind == TokenKind::Param ? text.mid(1) : QString(); }
 };
