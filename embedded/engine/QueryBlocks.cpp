@@ -61,48 +61,70 @@ std::pair<int, int> QueryBlock::body(int clause) const
 
 std::vector<QueryBlock> queryBlocks(const Tokens& t)
 {
+    // One pass over the tokens: each open block sees the tokens at its own
+    // bracket depth, as if it were read alone from its SELECT on.
     std::vector<QueryBlock> blocks;
-    for (int s = 0; s < int(t.size()); ++s) {
-        if (!t[s].isWord(u"SELECT")) continue;
-        QueryBlock b;
-        b.select = s;
-        const int first = nextSignificant(t, s + 1);
-        b.distinct = first >= 0 && (t[first].isWord(u"DISTINCT") || t[first].isWord(u"UNIQUE"));
-        b.listStart = first >= 0 && (b.distinct || t[first].isWord(u"ALL")) ? first + 1 : s + 1;
-        // A member of a compound: a set operator before it (across opening brackets)...
-        int before = prevSignificant(t, s - 1);
-        while (before >= 0 && t[before].isOp(u"(")) before = prevSignificant(t, before - 1);
-        b.compound = before >= 0 && (t[before].isWord(u"UNION") || t[before].isWord(u"ALL") || t[before].isWord(u"INTERSECT")
-                                     || t[before].isWord(u"MINUS") || t[before].isWord(u"EXCEPT"));
-        int depth = 0;
-        b.end = int(t.size());
-        for (int j = s + 1; j < int(t.size()); ++j) {
-            const Token& k = t[j];
-            if (k.isOp(u"(")) { ++depth; continue; }
-            if (k.isOp(u")")) {
-                if (depth == 0) { b.end = j; break; }
-                --depth;
-                continue;
+    std::vector<std::pair<int, int>> open;   // (block, bracket depth of its SELECT)
+    const int n = int(t.size());
+    int depth = 0;
+    const auto closeAt = [&](int j, bool compound) {
+        for (auto it = open.begin(); it != open.end();) {
+            if (it->second != depth) { ++it; continue; }
+            blocks[it->first].end = j;
+            blocks[it->first].compound = blocks[it->first].compound || compound;
+            it = open.erase(it);
+        }
+    };
+    for (int j = 0; j < n; ++j) {
+        const Token& k = t[j];
+        if (k.kind == TokenKind::Op) {
+            if (k.isOp(u"(")) ++depth;
+            else if (k.isOp(u")")) { closeAt(j, false); --depth; }
+            else if (k.isOp(u";")) closeAt(j, false);
+            continue;
+        }
+        if (k.kind != TokenKind::Word) continue;
+        if (k.isWord(u"SELECT")) {
+            QueryBlock b;
+            b.select = j;
+            const int first = nextSignificant(t, j + 1);
+            b.distinct = first >= 0 && (t[first].isWord(u"DISTINCT") || t[first].isWord(u"UNIQUE"));
+            b.listStart = first >= 0 && (b.distinct || t[first].isWord(u"ALL")) ? first + 1 : j + 1;
+            // A member of a compound: a set operator before it (across opening brackets)...
+            int before = prevSignificant(t, j - 1);
+            while (before >= 0 && t[before].isOp(u"(")) before = prevSignificant(t, before - 1);
+            b.compound = before >= 0 && (t[before].isWord(u"UNION") || t[before].isWord(u"ALL") || t[before].isWord(u"INTERSECT")
+                                         || t[before].isWord(u"MINUS") || t[before].isWord(u"EXCEPT"));
+            b.end = n;
+            open.emplace_back(int(blocks.size()), depth);
+            blocks.push_back(b);
+            continue;
+        }
+        // ... or after it.
+        if (k.isWord(u"UNION") || k.isWord(u"INTERSECT") || k.isWord(u"MINUS") || k.isWord(u"EXCEPT")) {
+            closeAt(j, true);
+            continue;
+        }
+        int by = -2;   // the BY after GROUP or ORDER, looked up once
+        const auto byAfter = [&] {
+            if (by == -2) {
+                const int m = nextSignificant(t, j + 1);
+                by = m >= 0 && t[m].isWord(u"BY") ? m : -1;
             }
-            if (depth != 0 || k.kind != TokenKind::Word) {
-                if (depth == 0 && k.isOp(u";")) { b.end = j; break; }
-                continue;
-            }
-            // ... or after it.
-            if (k.isWord(u"UNION") || k.isWord(u"INTERSECT") || k.isWord(u"MINUS") || k.isWord(u"EXCEPT")) {
-                b.compound = true;
-                b.end = j;
-                break;
-            }
-            const int n = nextSignificant(t, j + 1);
-            const bool by = n >= 0 && t[n].isWord(u"BY");
+            return by;
+        };
+        for (const auto& [index, blockDepth] : open) {
+            if (blockDepth != depth) continue;
+            QueryBlock& b = blocks[index];
             if (k.isWord(u"FROM") && b.from < 0) b.from = j;
             else if (k.isWord(u"WHERE") && b.where < 0) b.where = j;
-            else if (k.isWord(u"GROUP") && by && b.groupBy < 0) { b.groupBy = j; b.groupByBy = n; }
-            else if (k.isWord(u"HAVING") && b.having < 0) b.having = j;
-            else if (k.isWord(u"ORDER") && by && b.orderBy < 0) { b.orderBy = j; b.orderByBy = n; }
+            else if (k.isWord(u"GROUP") && b.groupBy < 0) {
+                if (byAfter() >= 0) { b.groupBy = j; b.groupByBy = by; }
+            } else if (k.isWord(u"HAVING") && b.having < 0) b.having = j;
+            else if (k.isWord(u"ORDER") && b.orderBy < 0) {
+                if (byAfter() >= 0) { b.orderBy = j; b.orderByBy = by; }
+            }
         }
-        blocks.push_back(b);
     }
     return blocks;
 }
