@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <unordered_map>
+
 namespace embedded::engine {
 
 using namespace data::sql;
@@ -254,11 +256,16 @@ struct BlockColumn {
     QString name;   // what an enclosing query calls it: the alias, or a name's last part
 };
 
-std::vector<BlockColumn> blockColumns(const Tokens& t, const std::vector<QueryBlock>& blocks, const QueryBlock& b);
+// A block's columns, worked out once per statement: each name an enclosing
+// query reads from a subquery would otherwise type the whole subquery again.
+using ColumnMemo = std::unordered_map<int, std::vector<BlockColumn>>;   // by the block's SELECT token
+
+const std::vector<BlockColumn>& blockColumns(const Tokens& t, const std::vector<QueryBlock>& blocks, const QueryBlock& b,
+                                             ColumnMemo& memo);
 
 // The type of a column that a query reads from a subquery of its FROM clause.
 ExpressionType typeInFrom(const Tokens& t, const std::vector<QueryBlock>& blocks, const QueryBlock& b,
-                          const QString& qualifier, const QString& name)
+                          const QString& qualifier, const QString& name, ColumnMemo& memo)
 {
     if (b.from < 0) return of(OracleType::Unknown);
     const auto [ff, fl] = b.body(b.from);
@@ -274,7 +281,7 @@ ExpressionType typeInFrom(const Tokens& t, const std::vector<QueryBlock>& blocks
         if (named && s >= 0 && t[s].isWord(u"SELECT")) {
             for (const QueryBlock& inner : blocks) {
                 if (inner.select != s) continue;
-                for (const BlockColumn& c : blockColumns(t, blocks, inner))
+                for (const BlockColumn& c : blockColumns(t, blocks, inner, memo))
                     if (c.name == name) return c.column.type;
             }
         }
@@ -283,16 +290,21 @@ ExpressionType typeInFrom(const Tokens& t, const std::vector<QueryBlock>& blocks
     return of(OracleType::Unknown);
 }
 
-std::vector<BlockColumn> blockColumns(const Tokens& t, const std::vector<QueryBlock>& blocks, const QueryBlock& b)
+const std::vector<BlockColumn>& blockColumns(const Tokens& t, const std::vector<QueryBlock>& blocks, const QueryBlock& b,
+                                             ColumnMemo& memo)
 {
+    if (const auto known = memo.find(b.select); known != memo.end()) return known->second;
     const auto [lf, ll] = b.selectList();
     std::vector<BlockColumn> columns;
+    const NameTypes names = [&](const QString& q, const QString& n) { return typeInFrom(t, blocks, b, q, n, memo); };
     for (const auto& [f, l] : splitTopLevel(t, lf, ll)) {
         const int lastTok = prevSignificant(t, l - 1);
-        if (lastTok >= 0 && t[lastTok].isOp(u"*")) return {};
+        if (lastTok >= 0 && t[lastTok].isOp(u"*")) {
+            columns.clear();
+            break;
+        }
         const SelectItem item = selectItem(t, f, l);
         BlockColumn c;
-        const NameTypes names = [&](const QString& q, const QString& n) { return typeInFrom(t, blocks, b, q, n); };
         c.column.type = expressionType(t, item.first, item.exprEnd, names);
         // A name (alias.column) is headed by its column; anything else by its text.
         const int a = nextSignificant(t, item.first);
@@ -318,7 +330,7 @@ std::vector<BlockColumn> blockColumns(const Tokens& t, const std::vector<QueryBl
         }
         columns.push_back(c);
     }
-    return columns;
+    return memo.emplace(b.select, std::move(columns)).first->second;
 }
 
 } // namespace
@@ -330,7 +342,8 @@ std::vector<ResultColumn> resultColumns(const Tokens& t)
     const std::vector<QueryBlock> blocks = queryBlocks(t);
     if (blocks.empty()) return {};
     std::vector<ResultColumn> out;
-    for (const BlockColumn& c : blockColumns(t, blocks, blocks.front())) out.push_back(c.column);
+    ColumnMemo memo;
+    for (const BlockColumn& c : blockColumns(t, blocks, blocks.front(), memo)) out.push_back(c.column);
     return out;
 }
 
