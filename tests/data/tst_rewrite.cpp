@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "OracleRewrite.h"
 #include "Placeholders.h"
+#include "QueryBlocks.h"
 #include "SqlTokenizer.h"
 
 #include <QTest>
@@ -34,6 +35,51 @@ private slots:
     {
         QFETCH(QString, sql);
         QCOMPARE(join(tokenize(sql)), sql);
+    }
+
+    // Each SELECT's block: its text up to where it ends, and the clauses
+    // found at its own bracket depth.
+    void queryBlocksSeeTheirOwnDepth_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("blocks");
+        QTest::newRow("subquery in FROM")
+            << QStringLiteral("SELECT a FROM (SELECT b FROM t GROUP BY b) x WHERE c = 1 ORDER BY a")
+            << QStringList{QStringLiteral("SELECT a FROM (SELECT b FROM t GROUP BY b) x WHERE c = 1 ORDER BY a|from where order"),
+                           QStringLiteral("SELECT b FROM t GROUP BY b|from group")};
+        QTest::newRow("compound with brackets")
+            << QStringLiteral("SELECT a FROM t UNION (SELECT b FROM u) ORDER BY 1")
+            << QStringList{QStringLiteral("SELECT a FROM t|compound from"), QStringLiteral("SELECT b FROM u|compound from")};
+        QTest::newRow("GROUP without BY, two statements")
+            << QStringLiteral("SELECT group FROM t; SELECT 1 FROM dual HAVING x")
+            << QStringList{QStringLiteral("SELECT group FROM t|from"), QStringLiteral("SELECT 1 FROM dual HAVING x|from having")};
+        QTest::newRow("subquery in WHERE")
+            << QStringLiteral("SELECT DISTINCT a FROM t WHERE a IN (SELECT b FROM u WHERE (b) > 0) GROUP BY a HAVING 1 = 1")
+            << QStringList{QStringLiteral("SELECT DISTINCT a FROM t WHERE a IN (SELECT b FROM u WHERE (b) > 0) GROUP BY a HAVING 1 = 1"
+                                          "|distinct from where group having"),
+                           QStringLiteral("SELECT b FROM u WHERE (b) > 0|from where")};
+        QTest::newRow("unclosed bracket") << QStringLiteral("SELECT a FROM (SELECT b FROM t")
+                                          << QStringList{QStringLiteral("SELECT a FROM (SELECT b FROM t|from"),
+                                                         QStringLiteral("SELECT b FROM t|from")};
+    }
+    void queryBlocksSeeTheirOwnDepth()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, blocks);
+        const Tokens t = tokenize(sql);
+        QStringList found;
+        for (const QueryBlock& b : queryBlocks(t)) {
+            QStringList flags;
+            if (b.distinct) flags << QStringLiteral("distinct");
+            if (b.compound) flags << QStringLiteral("compound");
+            const std::pair<const char*, int> clauses[] = {
+                {"from", b.from}, {"where", b.where}, {"group", b.groupBy}, {"having", b.having}, {"order", b.orderBy}};
+            for (const auto& [name, at] : clauses)
+                if (at >= 0) flags << QString::fromLatin1(name);
+            const Tokens text(t.begin() + b.select, t.begin() + b.end);
+            found << join(text).trimmed() + u'|' + flags.join(u' ');
+        }
+        QCOMPARE(found, blocks);
     }
 
     void rewrite_data()
