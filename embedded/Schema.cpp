@@ -1,10 +1,17 @@
 #include "Schema.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 namespace embedded::schema {
 
 namespace {
 
 // Types are declared the Oracle way: the data layer derives its type map from them.
+// The keys every side's row joins on (lot, purchase order, destination) are
+// SQLite's row id instead, "INTEGER /*NUMBER(10)*/": one seek per join where a
+// key index and then the row took two; the comment keeps the Oracle type, which
+// oracleKeyType gives back to the data layer.
 const char* const kPec = R"SQL(
 CREATE TABLE PECUARISTA (
   ID_PECUARISTA        NUMBER(10) NOT NULL PRIMARY KEY,
@@ -23,7 +30,7 @@ CREATE TABLE PROPRIEDADE_RURAL (
 CREATE INDEX IX_PROPRIEDADE_PECUARISTA ON PROPRIEDADE_RURAL(ID_PECUARISTA);
 
 CREATE TABLE ORDEM_COMPRA_GADO (
-  ID_ORDEM_COMPRA_GADO NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_ORDEM_COMPRA_GADO INTEGER /*NUMBER(10)*/ NOT NULL PRIMARY KEY,
   CODIGO_EMPRESA       NUMBER(4) NOT NULL,
   ID_LINHA_PRODUCAO    NUMBER(10) NOT NULL,
   NUMERO_ORDEM         NUMBER(10) NOT NULL,
@@ -36,7 +43,7 @@ CREATE TABLE ORDEM_COMPRA_GADO (
 CREATE INDEX IX_ORDEM_COMPRA_LINHA ON ORDEM_COMPRA_GADO(ID_LINHA_PRODUCAO, CODIGO_EMPRESA);
 
 CREATE TABLE DESTINO_ABATE (
-  ID_DESTINO_ABATE     NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_DESTINO_ABATE     INTEGER /*NUMBER(10)*/ NOT NULL PRIMARY KEY,
   SIGLA                VARCHAR2(5) NOT NULL,
   DESCRICAO            VARCHAR2(80) NOT NULL,
   TIPO_DESTINO         VARCHAR2(1) DEFAULT 'P' NOT NULL,
@@ -49,7 +56,7 @@ CREATE UNIQUE INDEX UX_DESTINO_SIGLA ON DESTINO_ABATE(SIGLA);
 CREATE INDEX IX_DESTINO_TIPO_PRIORIDADE ON DESTINO_ABATE(TIPO_DESTINO, ATIVO, PRIORIDADE, SIGLA);
 
 CREATE TABLE LOTE_ABATE (
-  ID_LOTE_ABATE        NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_LOTE_ABATE        INTEGER /*NUMBER(10)*/ NOT NULL PRIMARY KEY,
   ID_ORDEM_COMPRA_GADO NUMBER(10) NOT NULL REFERENCES ORDEM_COMPRA_GADO(ID_ORDEM_COMPRA_GADO),
   SEQUENCIA            NUMBER(6) NOT NULL,
   DATA                 DATE NOT NULL,
@@ -262,12 +269,12 @@ const char* const kPecStats = R"SQL(
 PECUARISTA|sqlite_autoindex_PECUARISTA_1|20000 1
 PROPRIEDADE_RURAL|sqlite_autoindex_PROPRIEDADE_RURAL_1|30000 1
 PROPRIEDADE_RURAL|IX_PROPRIEDADE_PECUARISTA|30000 2
-ORDEM_COMPRA_GADO|sqlite_autoindex_ORDEM_COMPRA_GADO_1|300000 1
+ORDEM_COMPRA_GADO||300000
 ORDEM_COMPRA_GADO|IX_ORDEM_COMPRA_LINHA|300000 100000 100000
-DESTINO_ABATE|sqlite_autoindex_DESTINO_ABATE_1|10 1
+DESTINO_ABATE||10
 DESTINO_ABATE|UX_DESTINO_SIGLA|10 1
 DESTINO_ABATE|IX_DESTINO_TIPO_PRIORIDADE|10 5 4 1 1
-LOTE_ABATE|sqlite_autoindex_LOTE_ABATE_1|300000 1
+LOTE_ABATE||300000
 LOTE_ABATE|IX_LOTE_ORDEM|300000 1
 LOTE_ABATE|IX_LOTE_DATA|300000 200 1
 DIA|sqlite_autoindex_DIA_1|10000000 1
@@ -318,6 +325,33 @@ QString ddl(const QString& schemaName)
     return QString();
 }
 
+QString oracleKeyType(const QString& table, const QString& column)
+{
+    // "<column> INTEGER /*<Oracle type>*/" inside "CREATE TABLE <table> (...)".
+    static const QHash<QString, QString> types = [] {
+        QHash<QString, QString> found;
+        static const QRegularExpression tableRe(QStringLiteral(R"(CREATE TABLE (\w+) \((.*?)\n\);)"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression keyRe(QStringLiteral(R"((\w+)\s+INTEGER\s*/\*\s*([^*]+?)\s*\*/)"));
+        for (const char* text : {kPec, kMat, kFis, kPcp}) {
+            for (const auto& t : tableRe.globalMatch(QString::fromUtf8(text)))
+                for (const auto& k : keyRe.globalMatch(t.captured(2)))
+                    found.insert(t.captured(1) + u'.' + k.captured(1), k.captured(2));
+        }
+        return found;
+    }();
+    return types.value(table.toUpper() + u'.' + column.toUpper());
+}
+
+QString oracleDeclaredType(const char* declared, const char* table, const char* column)
+{
+    const QString type = QString::fromUtf8(declared);
+    if (!table || !column || type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+        return type;
+    const QString key = oracleKeyType(QString::fromUtf8(table), QString::fromUtf8(column));
+    return key.isEmpty() ? type : key;
+}
+
 QString plannerStatistics(const QString& schemaName)
 {
     const char* rows = schemaName == QLatin1String("KORVA_PEC")   ? kPecStats
@@ -329,7 +363,9 @@ QString plannerStatistics(const QString& schemaName)
     QString sql = QStringLiteral("ANALYZE;\nDELETE FROM sqlite_stat1;\n");
     for (const QString& line : QString::fromUtf8(rows).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('|'));
-        sql += QStringLiteral("INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES ('%1', '%2', '%3');\n").arg(f[0], f[1], f[2]);
+        // No index: the table's row count (a table keyed by its row id).
+        const QString index = f[1].isEmpty() ? QStringLiteral("NULL") : u'\'' + f[1] + u'\'';
+        sql += QStringLiteral("INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES ('%1', %2, '%3');\n").arg(f[0], index, f[2]);
     }
     return sql;
 }

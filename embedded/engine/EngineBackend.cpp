@@ -358,7 +358,9 @@ protected:
         for (int c = 0; c < columns; ++c) {
             const char* declared = sqlite3_column_decltype(st, c);
             m_declared[size_t(c)] = declared != nullptr;
-            types[size_t(c)] = data::sourceTypeFromDeclared(QString::fromUtf8(declared));
+            types[size_t(c)] = data::sourceTypeFromDeclared(
+                declared ? schema::oracleDeclaredType(declared, sqlite3_column_table_name(st, c), sqlite3_column_origin_name(st, c))
+                         : QString());
         }
         return types;
     }

@@ -4,6 +4,7 @@
 #include "OracleValues.h"
 #include "QueryBlocks.h"
 #include "RewriteTokens.h"
+#include "Schema.h"
 
 #include "platform/data/DatabaseError.h"
 #include "platform/data/TypeMap.h"
@@ -72,7 +73,8 @@ void columnValue(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_value(ctx, v);   // an unknown column: SQLite names it
         return;
     }
-    const data::SourceType type = data::sourceTypeFromDeclared(QString::fromUtf8(declared));
+    const QString oracleType = schema::oracleDeclaredType(declared, table.constData(), column.constData());
+    const data::SourceType type = data::sourceTypeFromDeclared(oracleType);
     const auto fail = [ctx](const QString& message) { sqlite3_result_error(ctx, message.toUtf8().constData(), -1); };
     switch (type.type) {
     case data::FieldType::Double: case data::FieldType::Bcd: case data::FieldType::FmtBcd:
@@ -80,7 +82,7 @@ void columnValue(sqlite3_context* ctx, int, sqlite3_value** argv)
         const auto n = number(v);
         if (!n) { fail(QString::fromLatin1(kInvalidNumber)); return; }
         // A NUMBER declared without precision keeps every digit it is given.
-        const bool constrained = QByteArray(declared).contains('(');
+        const bool constrained = oracleType.contains(u'(');
         if (!constrained || type.precision <= 0 || type.precision > 38) { resultNumber(ctx, *n); return; }
         // NUMBER(p, s): rounded to s places; more than p - s digits before the point is ORA-01438.
         const double scale = std::pow(10.0, type.scale);

@@ -414,6 +414,34 @@ private slots:
         QCOMPARE(q.fieldDefs()[3].name, QStringLiteral("ATIVO"));
     }
 
+    // The lot, order and destination keys are the files' row ids; read
+    // through the engine they keep their Oracle type, and joins seek them by row id.
+    void rowIdKeysKeepTheirOracleType()
+    {
+        auto c = connect();
+        Query q(c.get());
+        q.setSql(QStringLiteral("select l.id_lote_abate, l.sequencia, oc.id_ordem_compra_gado, da.id_destino_abate "
+                                "from korva_pec.lote_abate l join korva_pec.ordem_compra_gado oc "
+                                "on oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+                                "join korva_pec.destino_abate da on da.id_destino_abate = l.id_destino_abate"));
+        q.open();
+        const auto& f = q.fieldDefs();
+        QCOMPARE(f.size(), size_t(4));
+        for (int i : {0, 2, 3}) {
+            QCOMPARE(f[size_t(i)].type, FieldType::Int32);
+            QCOMPARE(f[size_t(i)].precision, 10);
+        }
+        QCOMPARE(f[1].type, FieldType::Int32);
+        auto files = embedded::openServerFiles(server);
+        for (const char* key : {"LOTE_ABATE WHERE ID_LOTE_ABATE", "ORDEM_COMPRA_GADO WHERE ID_ORDEM_COMPRA_GADO",
+                                "DESTINO_ABATE WHERE ID_DESTINO_ABATE"}) {
+            const QByteArray explain = "EXPLAIN QUERY PLAN SELECT * FROM KORVA_PEC." + QByteArray(key) + " = 1";
+            embedded::sql::Stmt plan(files->handle(), explain.constData());
+            QVERIFY(plan.step());
+            QVERIFY2(plan.text(3).contains(QLatin1String("INTEGER PRIMARY KEY")), qPrintable(plan.text(3)));
+        }
+    }
+
     void columnsComeBackUpperCaseAndTyped()
     {
         auto c = connect();

@@ -1,5 +1,6 @@
 // The embedded server: log-on, role, settings and the package routines on small fixtures.
 #include "PasswordHash.h"
+#include "Schema.h"
 #include "ServerContract.h"
 #include "ServerFiles.h"
 #include "SqliteUtil.h"
@@ -127,7 +128,10 @@ private slots:
         sql::Stmt st(c.h(), "SELECT type FROM pragma_table_info(?1, ?2) WHERE name = ?3");
         st.bind(1, table).bind(2, schema).bind(3, column);
         QVERIFY2(st.step(), "column missing");
-        QCOMPARE(st.text(0), type);
+        // As the data layer reads it: a row-id key by its Oracle type.
+        QCOMPARE(schema::oracleDeclaredType(st.text(0).toUtf8().constData(), table.toUtf8().constData(),
+                                            column.toUtf8().constData()),
+                 type);
     }
 
     void passwordsAreNotStoredInClear()
