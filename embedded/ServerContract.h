@@ -12,7 +12,8 @@
 // functions below.
 //
 // Dates are stored as text "YYYY-MM-DD HH:MM:SS" in columns declared DATE;
-// numbers in columns declared NUMBER / NUMBER(p,s); text in VARCHAR2(n).
+// numbers in columns declared NUMBER / NUMBER(p,s), a few keys as the row id
+// (INTEGER /*NUMBER(10)*/, see schema::oracleDeclaredType); text in VARCHAR2(n).
 
 #include "platform/Export.h"
 
