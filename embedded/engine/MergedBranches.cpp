@@ -44,6 +44,66 @@ std::optional<ExistsTest> existsTest(const Tokens& t, std::pair<int, int> conjun
     return e;
 }
 
+// A conjunct that is "a = b", "a <> b" or "a != b" and nothing else at its
+// top: the operator's position.
+int equalityTest(const Tokens& t, std::pair<int, int> conjunct)
+{
+    const auto [first, last] = trimmed(t, conjunct);
+    if (first < 0)
+        return -1;
+    int depth = 0, at = -1;
+    for (int j = first; j < last; ++j) {
+        const Token& k = t[j];
+        if (k.isOp(u"(")) { ++depth; continue; }
+        if (k.isOp(u")")) { --depth; continue; }
+        if (depth != 0)
+            continue;
+        if (k.isOp(u"=") || k.isOp(u"<>") || k.isOp(u"!=")) {
+            if (at >= 0)
+                return -1;
+            at = j;
+        } else if (k.isOp(u"<") || k.isOp(u">") || k.isOp(u"<=") || k.isOp(u">=") || k.isWord(u"NOT") || k.isWord(u"IS")
+                   || k.isWord(u"LIKE") || k.isWord(u"IN") || k.isWord(u"BETWEEN") || k.isWord(u"OR") || k.isWord(u"EXISTS")) {
+            return -1;
+        }
+    }
+    return at > first && at < last - 1 ? at : -1;
+}
+
+// How two differing conjuncts split the rows: the condition that sends a row
+// to the first branch, and whether the merged WHERE keeps "(a OR b)".
+struct Split {
+    std::pair<int, int> firstBranchTest;   // tokens of the condition, brackets included
+    bool negatedFirst = false;             // the condition holds for the second branch instead
+    bool keepEither = false;               // the rows where neither holds (NULL) pass no branch
+};
+
+std::optional<Split> complementary(const Tokens& t, std::pair<int, int> a, std::pair<int, int> b)
+{
+    // [NOT] EXISTS (q) against the other: EXISTS is never NULL, every row passes one.
+    const auto existsA = existsTest(t, a);
+    const auto existsB = existsTest(t, b);
+    if (existsA && existsB) {
+        if (existsA->negated == existsB->negated
+            || normalized(t, existsA->open, matchingClose(t, existsA->open) + 1)
+                   != normalized(t, existsB->open, matchingClose(t, existsB->open) + 1))
+            return std::nullopt;
+        return Split{{existsA->open, matchingClose(t, existsA->open) + 1}, existsA->negated, false};
+    }
+    // x = y against x <> y: a row where either side is NULL passes neither.
+    const int opA = equalityTest(t, a);
+    const int opB = equalityTest(t, b);
+    if (opA < 0 || opB < 0)
+        return std::nullopt;
+    const auto [fa, la] = trimmed(t, a);
+    const auto [fb, lb] = trimmed(t, b);
+    const bool equalA = t[opA].isOp(u"="), equalB = t[opB].isOp(u"=");
+    if (equalA == equalB || normalized(t, fa, opA) != normalized(t, fb, opB)
+        || normalized(t, opA + 1, la) != normalized(t, opB + 1, lb))
+        return std::nullopt;
+    return equalA ? Split{{fa, la}, false, true} : Split{{fb, lb}, true, true};
+}
+
 bool hasWordAtDepth0(const Tokens& t, std::pair<int, int> range, QStringView w)
 {
     int depth = 0;
@@ -151,10 +211,8 @@ std::optional<Tokens> merged(const Tokens& t, const QueryBlock& a, const QueryBl
     }
     if (differing < 0)
         return std::nullopt;
-    const auto testA = existsTest(t, conjunctsA[differing]);
-    const auto testB = existsTest(t, conjunctsB[differing]);
-    if (!testA || !testB || testA->negated == testB->negated
-        || normalized(t, testA->open, matchingClose(t, testA->open) + 1) != normalized(t, testB->open, matchingClose(t, testB->open) + 1))
+    const std::optional<Split> split = complementary(t, conjunctsA[differing], conjunctsB[differing]);
+    if (!split)
         return std::nullopt;
 
     const auto itemsA = splitTopLevel(t, a.selectList().first, a.selectList().second);
@@ -162,7 +220,7 @@ std::optional<Tokens> merged(const Tokens& t, const QueryBlock& a, const QueryBl
     if (itemsA.size() != itemsB.size())
         return std::nullopt;
     // The branch whose rows pass when the test holds.
-    const bool aExists = !testA->negated;
+    const bool aExists = !split->negatedFirst;
     Tokens out;
     append(out, t, {a.select, a.listStart});
     out.push_back(space());
@@ -185,11 +243,15 @@ std::optional<Tokens> merged(const Tokens& t, const QueryBlock& a, const QueryBl
         const auto otherwise = trimmed(t, aExists ? std::pair{sb.first, sb.exprEnd} : std::pair{sa.first, sa.exprEnd});
         if (whenExists.first < 0 || otherwise.first < 0)
             return std::nullopt;
-        for (const QString& w : {QStringLiteral("CASE"), QStringLiteral("WHEN"), QStringLiteral("EXISTS")}) {
+        for (const QString& w : {QStringLiteral("CASE"), QStringLiteral("WHEN")}) {
             out.push_back(word(w));
             out.push_back(space());
         }
-        append(out, t, {testA->open, matchingClose(t, testA->open) + 1});
+        if (!split->keepEither) {
+            out.push_back(word(QStringLiteral("EXISTS")));
+            out.push_back(space());
+        }
+        append(out, t, split->firstBranchTest);
         out.push_back(space());
         out.push_back(word(QStringLiteral("THEN")));
         out.push_back(space());
@@ -206,7 +268,7 @@ std::optional<Tokens> merged(const Tokens& t, const QueryBlock& a, const QueryBl
     out.push_back(space());
     std::vector<std::pair<int, int>> kept;
     for (size_t i = 0; i < conjunctsA.size(); ++i)
-        if (int(i) != differing)
+        if (int(i) != differing || split->keepEither)
             kept.push_back(trimmed(t, conjunctsA[i]));
     append(out, t, {a.from, kept.empty() ? a.where : a.where + 1});
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -214,6 +276,17 @@ std::optional<Tokens> merged(const Tokens& t, const QueryBlock& a, const QueryBl
         if (i > 0) {
             out.push_back(word(QStringLiteral("AND")));
             out.push_back(space());
+        }
+        if (split->keepEither && int(i) == differing) {
+            // "(a = b OR a <> b)": the rows of either branch.
+            out.push_back(op(QStringLiteral("(")));
+            append(out, t, trimmed(t, conjunctsA[size_t(differing)]));
+            out.push_back(space());
+            out.push_back(word(QStringLiteral("OR")));
+            out.push_back(space());
+            append(out, t, trimmed(t, conjunctsB[size_t(differing)]));
+            out.push_back(op(QStringLiteral(")")));
+            continue;
         }
         append(out, t, kept[i]);
     }

@@ -1,10 +1,13 @@
 #pragma once
 // Two branches of UNION ALL that differ only in "NOT EXISTS (q)" against
-// "EXISTS (q)" (and perhaps in some select items) read the same rows twice,
-// each keeping those the test lets through. Run as one branch, the rows are
-// read once; an item that differs becomes "CASE WHEN EXISTS (q) THEN ... ELSE
-// ... END". EXISTS is never NULL, so every row lands in exactly one of the two
-// branches and the merged branch yields the same rows.
+// "EXISTS (q)", or in "a = b" against "a <> b" (and perhaps in some select
+// items), read the same rows twice, each keeping those the test lets through.
+// Run as one branch, the rows are read once; an item that differs becomes
+// "CASE WHEN EXISTS (q) THEN ... ELSE ... END" ("CASE WHEN a = b ..."). EXISTS
+// is never NULL, so every row lands in exactly one of the two branches; a
+// comparison is NULL where either side is, and such a row lands in neither,
+// so the merged branch keeps "(a = b OR a <> b)" in its WHERE. Either way it
+// yields the same rows.
 //
 // Only where nothing can tell the two apart: the branches are plain (no
 // DISTINCT, grouping, aggregate, window or ROWNUM), the set operator before

@@ -296,6 +296,11 @@ private slots:
         row("user", "SELECT USER FROM DUAL", "DEMO");
         row("nvl converts to the first's type", "SELECT NVL(TO_NUMBER(NULL), '5') + 1 FROM DUAL", "6");
         row("nvl with a text that is no number", "SELECT NVL(TO_NUMBER(NULL), 'x') FROM DUAL", "ORA-01722: invalid number");
+        row("branches split by = and <>: a NULL in neither",
+            "SELECT K FROM (SELECT 1 K FROM (SELECT 'EX' C FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL SELECT 'MI' FROM DUAL) T "
+            "WHERE T.C = 'EX' UNION ALL SELECT 2 K FROM (SELECT 'EX' C FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL "
+            "SELECT 'MI' FROM DUAL) T WHERE T.C <> 'EX') ORDER BY K",
+            "1;2");
         row("count of the whole result", "SELECT X, COUNT(1) OVER () N FROM (SELECT 2 X FROM DUAL UNION ALL SELECT 1 FROM DUAL) ORDER BY X",
             "1|2;2|2");
         row("count of the whole result, after a star", "SELECT T.*, COUNT(*) OVER () N FROM (SELECT 1 X, 'a' Y FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL) T ORDER BY X",

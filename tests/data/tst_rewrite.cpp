@@ -253,6 +253,11 @@ private slots:
                               "union all select a, 4 k from t where exists (select 1 from v where v.id = t.id)) group by a")
             << QStringLiteral("SELECT A, SUM(K) FROM (SELECT A, CASE WHEN EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) THEN 2 ELSE 1 END K FROM T  "
                               "UNION ALL SELECT A, CASE WHEN EXISTS (SELECT 1 FROM V WHERE V.ID = T.ID) THEN 4 ELSE 3 END K FROM T  ) GROUP BY A");
+        QTest::newRow("branches split by = and <> read once, a row NULL for both in neither")
+            << QStringLiteral("select * from (select a, 1 k from t where x = 1 and c = 'EX' "
+                              "union all select a, 2 k from t where x = 1 and c <> 'EX') order by a")
+            << QStringLiteral("SELECT * FROM (SELECT A, CASE WHEN C = 'EX' THEN 1 ELSE 2 END K FROM T WHERE X = 1 "
+                              "AND (C = 'EX' OR C <> 'EX') ) ORDER BY A NULLS LAST");
         const auto asWritten = [](const char* name, const char* in, const char* out) {
             QTest::newRow(name) << QString::fromUtf8(in) << QString::fromUtf8(out);
         };
@@ -261,6 +266,12 @@ private slots:
                   "union all select a from t where exists (select 1 from u where u.id = t.id))",
                   "SELECT * FROM (SELECT A FROM T WHERE NOT EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID) "
                   "UNION ALL SELECT A FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.ID = T.ID))");
+        asWritten("branches kept: = against < is no split",
+                  "select * from (select a from t where c = 'EX' union all select a from t where c < 'EX') order by a",
+                  "SELECT * FROM (SELECT A FROM T WHERE C = 'EX' UNION ALL SELECT A FROM T WHERE C < 'EX') ORDER BY A NULLS LAST");
+        asWritten("branches kept: = and <> of other operands",
+                  "select * from (select a from t where c = 'EX' union all select a from t where c <> 'MI') order by a",
+                  "SELECT * FROM (SELECT A FROM T WHERE C = 'EX' UNION ALL SELECT A FROM T WHERE C <> 'MI') ORDER BY A NULLS LAST");
         asWritten("branches kept: UNION before them",
                   "select * from (select a from t where b = 1 union select a from t where not exists (select 1 from u where u.id = t.id) "
                   "union all select a from t where exists (select 1 from u where u.id = t.id)) order by a",
