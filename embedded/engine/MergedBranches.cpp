@@ -73,7 +73,7 @@ int equalityTest(const Tokens& t, std::pair<int, int> conjunct)
 // How two differing conjuncts split the rows: the condition that sends a row
 // to the first branch, and whether the merged WHERE keeps "(a OR b)".
 struct Split {
-    std::pair<int, int> firstBranchTest;   // tokens of the condition, brackets included
+    std::pair<int, int> firstBranchTest;   // its tokens: "a = b", or the bracketed query of EXISTS
     bool negatedFirst = false;             // the condition holds for the second branch instead
     bool keepEither = false;               // the rows where neither holds (NULL) pass no branch
 };
