@@ -11,7 +11,7 @@ namespace {
 // The keys every side's row joins on (lot, purchase order, destination) are
 // SQLite's row id instead, "INTEGER /*NUMBER(10)*/": one seek per join where a
 // key index and then the row took two; the comment keeps the Oracle type, which
-// oracleKeyType gives back to the data layer.
+// oracleDeclaredType gives back to the data layer.
 const char* const kPec = R"SQL(
 CREATE TABLE PECUARISTA (
   ID_PECUARISTA        NUMBER(10) NOT NULL PRIMARY KEY,
@@ -325,6 +325,9 @@ QString ddl(const QString& schemaName)
     return QString();
 }
 
+namespace {
+
+// The Oracle type in the comment of a row-id key; empty for any other column.
 QString oracleKeyType(const QString& table, const QString& column)
 {
     // "<column> INTEGER /*<Oracle type>*/" inside "CREATE TABLE <table> (...)".
@@ -342,6 +345,8 @@ QString oracleKeyType(const QString& table, const QString& column)
     }();
     return types.value(table.toUpper() + u'.' + column.toUpper());
 }
+
+} // namespace
 
 QString oracleDeclaredType(const char* declared, const char* table, const char* column)
 {

@@ -13,12 +13,9 @@ QString ddl(const QString& schemaName);
 // (sqlite_stat1), read when a connection attaches the file.
 QString plannerStatistics(const QString& schemaName);
 
-// The Oracle type of a key column that a schema file declares as SQLite's row
-// id ("INTEGER /*NUMBER(10)*/"), such as "NUMBER(10)"; empty for any other column.
-QString oracleKeyType(const QString& table, const QString& column);
-
 // A table column's declared type the Oracle way: `declared` as SQLite gives
-// it, or the Oracle type of a row-id key. Null names give `declared` as it is.
+// it, or, for a key the file declares as SQLite's row id ("INTEGER
+// /*NUMBER(10)*/"), the Oracle type in its comment. Null names give `declared`.
 QString oracleDeclaredType(const char* declared, const char* table, const char* column);
 
 // DDL of the catalogue SERVER.db.

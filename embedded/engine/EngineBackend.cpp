@@ -1,7 +1,6 @@
 #include "EngineBackend.h"
 
 #include "DirectStatements.h"
-
 #include "OracleFunctions.h"
 #include "Privileges.h"
 #include "Schema.h"
